@@ -1,0 +1,95 @@
+#include "Bitmap.h"
+
+#include "PlatformError.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace vireska {
+
+namespace {
+
+QImage::Format QtFormat(PixelFormat f)
+{
+    return f == PixelFormat::Bgr24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
+}
+
+} // namespace
+
+Bitmap::Bitmap(PixelFormat format, int storageLimitW, int storageLimitH)
+    : format_(format), limitW_(storageLimitW), limitH_(storageLimitH), canvas_(*this)
+{
+}
+
+void Bitmap::SetSize(int width, int height)
+{
+    Resize(width, height, true);
+}
+
+void Bitmap::SetSizeForOverwrite(int width, int height)
+{
+    Resize(width, height, false);
+}
+
+void Bitmap::Resize(int width, int height, bool clear)
+{
+    if (width == width_ && height == height_)
+        return;
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide ||
+        std::int64_t(width) * height > kMaxPixels)
+        throw PlatformError("Picture size " + std::to_string(width) + " x " +
+                            std::to_string(height) + " is not supported");
+    const int storedW = std::min(width, limitW_);
+    const int storedH = std::min(height, limitH_);
+    // Rows are padded to 4 bytes so that QImage can wrap them without a copy.
+    const std::ptrdiff_t stride =
+        (std::ptrdiff_t(storedW) * BytesPerPixel() + 3) & ~std::ptrdiff_t(3);
+    const std::size_t bytes = std::size_t(stride) * std::size_t(storedH);
+    std::unique_ptr<std::uint8_t[]> data;
+    if (bytes > 0) {
+        data.reset(new (std::nothrow) std::uint8_t[bytes]);
+        if (!data)
+            throw PlatformError("Out of memory for a picture of " + std::to_string(width) + " x " +
+                                std::to_string(height) + " pixels");
+    }
+    data_ = std::move(data);
+    width_ = width;
+    height_ = height;
+    storedW_ = storedW;
+    storedH_ = storedH;
+    stride_ = stride;
+    if (clear)
+        canvas_.Clear(clBlack);
+}
+
+Color Bitmap::Pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= storedW_ || y >= storedH_)
+        throw PlatformError("Pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                            ") lies outside the bitmap");
+    const std::uint8_t* p = ScanLine(y);
+    if (format_ == PixelFormat::Bgr24) {
+        p += 3 * x;
+        return {p[2], p[1], p[0]};
+    }
+    return FromRgb32(reinterpret_cast<const std::uint32_t*>(p)[x]);
+}
+
+QImage Bitmap::ImageView()
+{
+    if (!data_)
+        return {};
+    return QImage(data_.get(), storedW_, storedH_, stride_, QtFormat(format_));
+}
+
+QImage Bitmap::ImageView() const
+{
+    if (!data_)
+        return {};
+    return QImage(static_cast<const uchar*>(data_.get()), storedW_, storedH_, stride_,
+                  QtFormat(format_));
+}
+
+} // namespace vireska

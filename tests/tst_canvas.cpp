@@ -1,0 +1,389 @@
+// Pixel-exact checks of the drawing surface on small bitmaps.
+#include "Bitmap.h"
+#include "Canvas.h"
+#include "Color.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace vireska;
+
+namespace {
+
+constexpr Color kBackground{1, 2, 3};
+constexpr Color kPen{200, 10, 20};
+constexpr Color kBrush{30, 40, 250};
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+void Prepare(Bitmap& bmp, int w, int h)
+{
+    bmp.SetSize(w, h);
+    bmp.GetCanvas().Clear(kBackground);
+    bmp.GetCanvas().pen.color = kPen;
+    bmp.GetCanvas().brush.color = kBrush;
+}
+
+PixelSet PixelsOf(const Bitmap& bmp, Color c)
+{
+    PixelSet out;
+    for (int y = 0; y < bmp.StoredHeight(); ++y)
+        for (int x = 0; x < bmp.StoredWidth(); ++x)
+            if (bmp.Pixel(x, y) == c)
+                out.insert({x, y});
+    return out;
+}
+
+PixelSet Changed(const Bitmap& bmp)
+{
+    PixelSet out;
+    for (int y = 0; y < bmp.StoredHeight(); ++y)
+        for (int x = 0; x < bmp.StoredWidth(); ++x)
+            if (!(bmp.Pixel(x, y) == kBackground))
+                out.insert({x, y});
+    return out;
+}
+
+} // namespace
+
+class TestCanvas : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fillRectCoversHalfOpenBox_data();
+    void fillRectCoversHalfOpenBox();
+    void lineLeavesOutEndPixel_data();
+    void lineLeavesOutEndPixel();
+    void polylineHasNoGaps();
+    void rectangleOutlinesAndFills_data();
+    void rectangleOutlinesAndFills();
+    void ellipseStaysInsideItsBox();
+    void dashedLineKeepsWhatIsUnderItsGaps_data();
+    void dashedLineKeepsWhatIsUnderItsGaps();
+    void stateCarriesOverBetweenCalls();
+    void textOutIsBlackOnAnOpaqueBox();
+    void drawCopiesUnscaled_data();
+    void drawCopiesUnscaled();
+    void farCoordinatesWriteNothing_data();
+    void farCoordinatesWriteNothing();
+    void hugeLineIsClippedToTheVisibleDiagonal();
+    void workingPictureFormatKeepsTrueColours();
+};
+
+void TestCanvas::fillRectCoversHalfOpenBox_data()
+{
+    QTest::addColumn<int>("x1");
+    QTest::addColumn<int>("y1");
+    QTest::addColumn<int>("x2");
+    QTest::addColumn<int>("y2");
+    QTest::newRow("inside") << 2 << 3 << 7 << 5;
+    QTest::newRow("single pixel") << 4 << 4 << 5 << 5;
+    QTest::newRow("empty") << 4 << 4 << 4 << 9;
+    QTest::newRow("clipped at all sides") << -3 << -2 << 40 << 50;
+    QTest::newRow("whole bitmap") << 0 << 0 << 12 << 10;
+}
+
+void TestCanvas::fillRectCoversHalfOpenBox()
+{
+    QFETCH(int, x1);
+    QFETCH(int, y1);
+    QFETCH(int, x2);
+    QFETCH(int, y2);
+    Bitmap bmp(PixelFormat::Rgb32);
+    Prepare(bmp, 12, 10);
+    bmp.GetCanvas().FillRect(x1, y1, x2, y2);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= x1 && x < x2 && y >= y1 && y < y2;
+            QCOMPARE(bmp.Pixel(x, y) == kBrush, inside);
+        }
+}
+
+void TestCanvas::lineLeavesOutEndPixel_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("horizontal right") << QPoint(2, 5) << QPoint(15, 5);
+    QTest::newRow("horizontal left") << QPoint(15, 5) << QPoint(2, 5);
+    QTest::newRow("vertical down") << QPoint(4, 1) << QPoint(4, 18);
+    QTest::newRow("vertical up") << QPoint(4, 18) << QPoint(4, 1);
+    QTest::newRow("diagonal") << QPoint(1, 1) << QPoint(14, 14);
+    QTest::newRow("shallow right down") << QPoint(0, 2) << QPoint(19, 7);
+    QTest::newRow("shallow left up") << QPoint(19, 7) << QPoint(0, 2);
+    QTest::newRow("shallow right up") << QPoint(0, 9) << QPoint(19, 3);
+    QTest::newRow("steep down right") << QPoint(3, 0) << QPoint(8, 19);
+    QTest::newRow("steep up left") << QPoint(8, 19) << QPoint(3, 0);
+    QTest::newRow("steep down left") << QPoint(12, 0) << QPoint(5, 17);
+    QTest::newRow("one pixel") << QPoint(6, 6) << QPoint(7, 7);
+}
+
+void TestCanvas::lineLeavesOutEndPixel()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    Bitmap bmp(PixelFormat::Rgb32);
+    Prepare(bmp, 20, 20);
+    Canvas& c = bmp.GetCanvas();
+    c.MoveTo(from.x(), from.y());
+    c.LineTo(to.x(), to.y());
+    QCOMPARE(c.PenPos(), to);
+
+    const PixelSet drawn = PixelsOf(bmp, kPen);
+    const int dx = to.x() - from.x(), dy = to.y() - from.y();
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    QCOMPARE(int(drawn.size()), steps);
+    QVERIFY(drawn.count({from.x(), from.y()}));
+    QVERIFY(!drawn.count({to.x(), to.y()}));
+    // One pixel per step along the major axis, each within half a pixel of the ideal line.
+    for (auto [x, y] : drawn) {
+        const double cross = double(x - from.x()) * dy - double(y - from.y()) * dx;
+        QVERIFY2(std::abs(cross) <= 0.5 * steps + 1e-9,
+                 qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+}
+
+void TestCanvas::polylineHasNoGaps()
+{
+    Bitmap bmp(PixelFormat::Rgb32);
+    Prepare(bmp, 30, 30);
+    Canvas& c = bmp.GetCanvas();
+    const QPoint pts[] = {{1, 1}, {20, 4}, {22, 25}, {3, 28}, {10, 10}};
+    c.MoveTo(pts[0].x(), pts[0].y());
+    for (std::size_t i = 1; i < std::size(pts); ++i)
+        c.LineTo(pts[i].x(), pts[i].y());
+    const PixelSet drawn = PixelsOf(bmp, kPen);
+    for (std::size_t i = 0; i + 1 < std::size(pts); ++i)
+        QVERIFY(drawn.count({pts[i].x(), pts[i].y()}));
+    // Walk from the start: every drawn pixel is reachable through 8-neighbours.
+    PixelSet seen{{1, 1}};
+    std::vector<std::pair<int, int>> todo{{1, 1}};
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        for (int ny = y - 1; ny <= y + 1; ++ny)
+            for (int nx = x - 1; nx <= x + 1; ++nx)
+                if (drawn.count({nx, ny}) && seen.insert({nx, ny}).second)
+                    todo.push_back({nx, ny});
+    }
+    QCOMPARE(seen.size(), drawn.size());
+}
+
+void TestCanvas::rectangleOutlinesAndFills_data()
+{
+    QTest::addColumn<QRect>("box"); // x1, y1 and x2, y2 as left/top and right+1/bottom+1
+    QTest::newRow("ordinary") << QRect(QPoint(2, 3), QPoint(9, 7));
+    QTest::newRow("thin") << QRect(QPoint(4, 2), QPoint(5, 9));
+    QTest::newRow("clipped") << QRect(QPoint(-3, -3), QPoint(5, 4));
+}
+
+void TestCanvas::rectangleOutlinesAndFills()
+{
+    QFETCH(QRect, box);
+    const int x1 = box.left(), y1 = box.top(), x2 = box.right() + 1, y2 = box.bottom() + 1;
+    Bitmap bmp(PixelFormat::Rgb32);
+    Prepare(bmp, 12, 12);
+    bmp.GetCanvas().Rectangle(x1, y1, x2, y2);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool in = x >= x1 && x < x2 && y >= y1 && y < y2;
+            const bool edge = in && (x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1);
+            const Color want = edge ? kPen : in ? kBrush : kBackground;
+            QVERIFY2(bmp.Pixel(x, y) == want, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+}
+
+void TestCanvas::ellipseStaysInsideItsBox()
+{
+    Bitmap bmp(PixelFormat::Rgb32);
+    Prepare(bmp, 330, 300);
+    bmp.GetCanvas().Ellipse(162, 267, 168, 273);
+    const PixelSet changed = Changed(bmp);
+    QVERIFY(!changed.empty());
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+    for (auto [x, y] : changed) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+        // Round: the box's corners stay untouched, and the shape is symmetric.
+        QVERIFY(changed.count({162 + 167 - x, y}));
+        QVERIFY(changed.count({x, 267 + 272 - y}));
+    }
+    QCOMPARE(minX, 162);
+    QCOMPARE(maxX, 167);
+    QCOMPARE(minY, 267);
+    QCOMPARE(maxY, 272);
+    QVERIFY(!changed.count({162, 267}));
+    QCOMPARE(bmp.Pixel(164, 269), kBrush);
+    QCOMPARE(bmp.Pixel(165, 270), kBrush);
+    QCOMPARE(bmp.Pixel(162, 270), kPen);
+    QCOMPARE(bmp.Pixel(165, 267), kPen);
+    // Every brush pixel is enclosed by pen or brush pixels.
+    for (auto [x, y] : PixelsOf(bmp, kBrush))
+        for (auto [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}})
+            QVERIFY(changed.count({nx, ny}));
+}
+
+void TestCanvas::dashedLineKeepsWhatIsUnderItsGaps_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("horizontal") << false;
+    QTest::newRow("vertical") << true;
+}
+
+void TestCanvas::dashedLineKeepsWhatIsUnderItsGaps()
+{
+    QFETCH(bool, vertical);
+    Bitmap bmp(PixelFormat::Rgb32);
+    Prepare(bmp, 80, 80);
+    Canvas& c = bmp.GetCanvas();
+    c.pen.style = PenStyle::Dash;
+    c.MoveTo(0, 5);
+    if (vertical)
+        c.MoveTo(5, 0), c.LineTo(5, 80);
+    else
+        c.LineTo(80, 5);
+    for (int i = 0; i < 80; ++i) {
+        const Color got = vertical ? bmp.Pixel(5, i) : bmp.Pixel(i, 5);
+        QCOMPARE(got, i % 24 < 18 ? kPen : kBackground);
+    }
+}
+
+void TestCanvas::stateCarriesOverBetweenCalls()
+{
+    Bitmap bmp(PixelFormat::Rgb32);
+    Prepare(bmp, 10, 10);
+    Canvas& c = bmp.GetCanvas();
+    c.MoveTo(1, 1);
+    c.LineTo(5, 1);
+    c.pen.color = clGreen;
+    c.LineTo(5, 6); // starts at the previous end, with the new colour
+    QCOMPARE(bmp.Pixel(4, 1), kPen);
+    QCOMPARE(bmp.Pixel(5, 1), clGreen);
+    QCOMPARE(bmp.Pixel(5, 5), clGreen);
+    QCOMPARE(bmp.Pixel(5, 6), kBackground);
+    c.FillRect(8, 8, 9, 9);
+    QCOMPARE(bmp.Pixel(8, 8), kBrush);
+}
+
+void TestCanvas::textOutIsBlackOnAnOpaqueBox()
+{
+    Bitmap bmp(PixelFormat::Rgb32);
+    Prepare(bmp, 120, 60);
+    Canvas& c = bmp.GetCanvas();
+    c.brush.color = clWhite;
+    c.TextOut(10, 20, QStringLiteral("R-śr: 100"));
+    const PixelSet changed = Changed(bmp);
+    QVERIFY(!changed.empty());
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    for (auto [x, y] : changed) {
+        const Color p = bmp.Pixel(x, y);
+        QVERIFY(p == clWhite || p == clBlack);
+        minX = std::min(minX, x), minY = std::min(minY, y);
+        maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+    }
+    QCOMPARE(minX, 10);
+    QCOMPARE(minY, 20);
+    QVERIFY(maxY - minY >= 8 && maxY - minY <= 16);
+    const PixelSet black = PixelsOf(bmp, clBlack);
+    QVERIFY(black.size() > 20);
+    // The box is a full rectangle: everything inside its bounds was painted.
+    for (int y = minY; y <= maxY; ++y)
+        for (int x = minX; x <= maxX; ++x)
+            QVERIFY(changed.count({x, y}));
+}
+
+void TestCanvas::drawCopiesUnscaled_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("origin") << QPoint(0, 0);
+    QTest::newRow("positive") << QPoint(3, 2);
+    QTest::newRow("negative") << QPoint(-2, -1);
+    QTest::newRow("past the right edge") << QPoint(8, 7);
+}
+
+void TestCanvas::drawCopiesUnscaled()
+{
+    QFETCH(QPoint, at);
+    Bitmap src(PixelFormat::Bgr24);
+    src.SetSize(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* p = src.ScanLine(y) + 3 * x;
+            p[0] = std::uint8_t(10 * x), p[1] = std::uint8_t(100 + y), p[2] = 7; // b, g, r
+        }
+    Bitmap dst(PixelFormat::Rgb32);
+    Prepare(dst, 10, 9);
+    dst.GetCanvas().Draw(at.x(), at.y(), src);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const int sx = x - at.x(), sy = y - at.y();
+            const bool in = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+            const Color want =
+                in ? Color{7, std::uint8_t(100 + sy), std::uint8_t(10 * sx)} : kBackground;
+            QCOMPARE(dst.Pixel(x, y), want);
+        }
+}
+
+void TestCanvas::farCoordinatesWriteNothing_data()
+{
+    QTest::addColumn<int>("far");
+    QTest::newRow("+1e6") << 1000000;
+    QTest::newRow("-1e6") << -1000000;
+    QTest::newRow("int max") << std::numeric_limits<int>::max();
+    QTest::newRow("int min") << std::numeric_limits<int>::min();
+}
+
+void TestCanvas::farCoordinatesWriteNothing()
+{
+    QFETCH(int, far);
+    Bitmap src(PixelFormat::Bgr24);
+    src.SetSize(3, 3);
+    Bitmap bmp(PixelFormat::Rgb32);
+    Prepare(bmp, 16, 16);
+    Canvas& c = bmp.GetCanvas();
+    c.FillRect(far, far, far / 2 + (far > 0 ? 100 : -100), far);
+    c.FillRect(far, 0, far, 16);
+    c.MoveTo(far, far);
+    c.LineTo(far, 5);
+    c.LineTo(far / 2, far);
+    c.Ellipse(far, far, far - (far > 0 ? 50 : -50), far - (far > 0 ? 50 : -50));
+    c.Rectangle(far, far, far / 3, far);
+    c.TextOut(far, far, QStringLiteral("Jas: 255"));
+    c.Draw(far, far, src);
+    c.Draw(far, 0, src);
+    QVERIFY(Changed(bmp).empty());
+}
+
+void TestCanvas::hugeLineIsClippedToTheVisibleDiagonal()
+{
+    Bitmap bmp(PixelFormat::Rgb32);
+    Prepare(bmp, 16, 16);
+    Canvas& c = bmp.GetCanvas();
+    c.MoveTo(-1000000, -1000000);
+    c.LineTo(1000000, 1000000);
+    const PixelSet drawn = PixelsOf(bmp, kPen);
+    QCOMPARE(int(drawn.size()), 16);
+    for (int i = 0; i < 16; ++i)
+        QVERIFY(drawn.count({i, i}));
+}
+
+void TestCanvas::workingPictureFormatKeepsTrueColours()
+{
+    Bitmap bmp(PixelFormat::Bgr24);
+    Prepare(bmp, 5, 4);
+    bmp.GetCanvas().FillRect(1, 1, 3, 3);
+    QCOMPARE(bmp.Pixel(1, 1), kBrush);
+    QCOMPARE(bmp.Pixel(0, 0), kBackground);
+    const std::uint8_t* p = bmp.ScanLine(2) + 3 * 2;
+    QCOMPARE(int(p[0]), int(kBrush.b));
+    QCOMPARE(int(p[1]), int(kBrush.g));
+    QCOMPARE(int(p[2]), int(kBrush.r));
+}
+
+QTEST_MAIN(TestCanvas)
+#include "tst_canvas.moc"
