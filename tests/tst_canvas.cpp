@@ -2,6 +2,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "Color.h"
+#include "TestPrinters.h"
 
 #include <QGuiApplication>
 #include <QTest>

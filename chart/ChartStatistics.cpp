@@ -1,0 +1,35 @@
+#include "ChartStatistics.h"
+
+namespace vireska {
+
+ChannelAverages ComputeChannelAverages(const SampleList& samples)
+{
+    std::int64_t r = 0, g = 0, b = 0;
+    for (const ColorSample& s : samples) {
+        r += s.R;
+        g += s.G;
+        b += s.B;
+    }
+    const std::int64_t n = samples.Count();
+    // Half to even in integers: the same as rounding b / n in floating point,
+    // without its error for huge sums.
+    std::int64_t blue = b / n;
+    const std::int64_t twiceRest = 2 * (b % n);
+    if (twiceRest > n || (twiceRest == n && (blue & 1)))
+        ++blue;
+    return {int(r / n), int(g / n), int(blue)};
+}
+
+std::optional<std::int64_t> ChartLayout::CursorIndex(int cursorX) const
+{
+    if (count_ == 0)
+        return std::nullopt;
+    const std::int64_t k = Compressed() ? std::int64_t(cursorX) * count_ / width_
+                                        : std::int64_t(cursorX) / ChartStep();
+    // Below 0 when the mouse is held and dragged out to the left of the chart.
+    if (k < 0 || k > count_ - 1)
+        return std::nullopt;
+    return k;
+}
+
+} // namespace vireska

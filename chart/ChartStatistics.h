@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ColorSample.h"
+#include "SampleList.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace vireska {
+
+// The channel averages the chart shows. Red and green truncate, blue rounds
+// half to even: they are computed differently on purpose.
+struct ChannelAverages {
+    int R = 0;
+    int G = 0;
+    int B = 0;
+
+    friend constexpr bool operator==(ChannelAverages, ChannelAverages) = default;
+};
+
+// Sums are 64-bit: 32-bit sums overflow after about 8.4 million samples.
+// Requires at least one sample.
+ChannelAverages ComputeChannelAverages(const SampleList& samples);
+
+// (R + G + B) / 3 rounded to nearest; a third can never be a tie.
+constexpr int Brightness(ColorSample s)
+{
+    return (int(s.R) + s.G + s.B + 1) / 3;
+}
+
+// Where the samples sit across a chart W pixels wide, and which one lies under
+// the cursor. Up to W samples are spaced ChartStep = W div N apart; past that
+// sample i sits at column i*W div N, so the whole list still fits.
+class ChartLayout {
+public:
+    ChartLayout(int width, std::int64_t count) : width_(width), count_(count) {}
+
+    bool Compressed() const { return count_ > width_; }
+    int ChartStep() const { return count_ == 0 ? 0 : int(width_ / count_); }
+    int X(std::int64_t i) const
+    {
+        return Compressed() ? int(i * width_ / count_) : int(ChartStep() * i);
+    }
+    // The first sample whose column is at least `column` (compressed layout).
+    std::int64_t FirstInColumn(int column) const
+    {
+        return (std::int64_t(column) * count_ + width_ - 1) / width_;
+    }
+    // The sample whose read-out the cursor shows, if any: cursorX div ChartStep,
+    // or cursorX*N div W when compressed, and only when it names a sample.
+    std::optional<std::int64_t> CursorIndex(int cursorX) const;
+
+private:
+    int width_;
+    std::int64_t count_;
+};
+
+} // namespace vireska

@@ -1,0 +1,121 @@
+#include "RenderChart.h"
+
+#include "Bitmap.h"
+#include "ChartStatistics.h"
+#include "Color.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace vireska {
+
+namespace {
+
+struct Series {
+    Color color;
+    int (*value)(ColorSample);
+};
+
+constexpr Series kSeries[] = {
+    {clRed, [](ColorSample s) { return int(s.R); }},
+    {clGreen, [](ColorSample s) { return int(s.G); }},
+    {clBlue, [](ColorSample s) { return int(s.B); }},
+    {clGray, Brightness},
+};
+
+// Up to one sample per column: a polyline with a circle at every sample but
+// the first, each circle drawn before the segment that ends in it.
+void DrawSpaced(Canvas& c, const Series& series, const SampleList& samples, int h, int step)
+{
+    c.MoveTo(0, h - series.value(samples[0]));
+    for (std::int64_t i = 1; i < samples.Count(); ++i) {
+        const int x = int(step * i);
+        const int y = h - series.value(samples[i]);
+        c.Ellipse(x - 3, y - 3, x + 3, y + 3);
+        c.LineTo(x, y);
+    }
+}
+
+// More samples than columns: the same polyline, without circles, drawn as one
+// vertical run per column from its lowest to its highest value plus the joins
+// between neighbouring columns, so the drawing costs O(width) whatever N is.
+void DrawCompressed(Canvas& c, const Series& series, const SampleList& samples, int w, int h,
+                    const ChartLayout& layout)
+{
+    const ColorSample* all = samples.begin();
+    std::int64_t first = 0;
+    for (int col = 0; col < w; ++col) {
+        const std::int64_t next = layout.FirstInColumn(col + 1);
+        int lo = 255, hi = 0;
+        for (const ColorSample* s = all + first; s != all + next; ++s) {
+            const int v = series.value(*s);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        c.MoveTo(col, h - hi);
+        c.LineTo(col, h - lo + 1);
+        if (next < samples.Count()) {
+            c.MoveTo(col, h - series.value(all[next - 1]));
+            c.LineTo(col + 1, h - series.value(all[next]));
+        }
+        first = next;
+    }
+}
+
+void DrawReadout(Canvas& c, int w, int h, int cursorLineX, ColorSample s, ChannelAverages avg)
+{
+    c.pen.color = clWhite; // still dashed from the average lines
+    c.MoveTo(cursorLineX, 0);
+    c.LineTo(cursorLineX, h);
+    c.brush.color = clWhite;
+    c.Rectangle(w - 60, 0, w, 120);
+    const int x = w - 50;
+    c.TextOut(x, 10, QStringLiteral("R: ") + QString::number(s.R));
+    c.TextOut(x, 25, QStringLiteral("G: ") + QString::number(s.G));
+    c.TextOut(x, 40, QStringLiteral("B: ") + QString::number(s.B));
+    c.TextOut(x, 55, QStringLiteral("R-śr: ") + QString::number(avg.R));
+    c.TextOut(x, 70, QStringLiteral("G-śr: ") + QString::number(avg.G));
+    c.TextOut(x, 85, QStringLiteral("B-śr: ") + QString::number(avg.B));
+    c.TextOut(x, 100, QStringLiteral("Jas: ") + QString::number(Brightness(s)));
+    // The swatch covers the right ends of the texts.
+    c.brush.color = {s.R, s.G, s.B};
+    c.pen.color = clBlack;
+    c.pen.style = PenStyle::Solid;
+    c.Rectangle(w - 15, 10, w - 2, 55);
+}
+
+} // namespace
+
+void RenderChart(Bitmap& bitmap, int width, int height, const SampleList& samples, int chartCursorX)
+{
+    bitmap.SetSize(width, height);
+    Canvas& c = bitmap.GetCanvas();
+    c.brush.color = clBlack;
+    c.FillRect(0, 0, width, height);
+    if (samples.Empty())
+        return;
+
+    const ChartLayout layout(width, samples.Count());
+    c.pen.style = PenStyle::Solid;
+    for (const Series& series : kSeries) {
+        c.pen.color = series.color;
+        if (layout.Compressed())
+            DrawCompressed(c, series, samples, width, height, layout);
+        else
+            DrawSpaced(c, series, samples, height, layout.ChartStep());
+    }
+
+    const ChannelAverages avg = ComputeChannelAverages(samples);
+    c.pen.style = PenStyle::Dash;
+    for (auto [color, a] : {std::pair{clRed, avg.R}, {clGreen, avg.G}, {clBlue, avg.B}}) {
+        c.pen.color = color;
+        c.MoveTo(0, height - a);
+        c.LineTo(width, height - a);
+    }
+
+    if (const auto k = layout.CursorIndex(chartCursorX))
+        DrawReadout(c, width, height, layout.X(*k), samples[*k], avg);
+}
+
+} // namespace vireska

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "SampleList.h"
+
+namespace vireska {
+
+class Bitmap;
+
+// Paints the whole chart into `bitmap`, sized width x height: black
+// background, one polyline per channel and one for brightness, dashed channel
+// averages, and the read-out of the sample under `chartCursorX`.
+void RenderChart(Bitmap& bitmap, int width, int height, const SampleList& samples,
+                 int chartCursorX);
+
+} // namespace vireska

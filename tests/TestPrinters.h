@@ -1,0 +1,16 @@
+#pragma once
+
+// Readable failure messages for our value types in QCOMPARE.
+#include "Color.h"
+
+#include <QTest>
+
+namespace vireska {
+
+inline char* toString(Color c)
+{
+    return qstrdup(QByteArray("rgb(") + QByteArray::number(c.r) + ", " + QByteArray::number(c.g) +
+                   ", " + QByteArray::number(c.b) + ")");
+}
+
+} // namespace vireska

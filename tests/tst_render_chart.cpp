@@ -1,0 +1,261 @@
+// The chart, pixel by pixel at the documented coordinates.
+#include "Bitmap.h"
+#include "ChartStatistics.h"
+#include "RenderChart.h"
+#include "TestPrinters.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <random>
+
+using namespace vireska;
+
+namespace {
+
+constexpr int W = 330;
+constexpr int H = 300;
+
+SampleList Make(std::initializer_list<ColorSample> list)
+{
+    SampleList s;
+    for (ColorSample c : list)
+        s.Append(c.R, c.G, c.B);
+    return s;
+}
+
+int CountOf(const Bitmap& bmp, Color c)
+{
+    int n = 0;
+    for (int y = 0; y < bmp.StoredHeight(); ++y)
+        for (int x = 0; x < bmp.StoredWidth(); ++x)
+            n += bmp.Pixel(x, y) == c;
+    return n;
+}
+
+// True when `text`, written on white at (x, y), is what the chart shows there,
+// up to the column where the swatch starts.
+bool ShowsText(Bitmap& chart, int x, int y, const QString& text)
+{
+    Bitmap ref(PixelFormat::Rgb32);
+    const QFontMetrics metrics(ref.GetCanvas().font);
+    ref.SetSize(metrics.horizontalAdvance(text), metrics.height());
+    ref.GetCanvas().brush.color = clWhite;
+    ref.GetCanvas().TextOut(0, 0, text);
+    for (int dy = 0; dy < ref.Height(); ++dy)
+        for (int dx = 0; dx < ref.Width() && x + dx < W - 15; ++dx)
+            if (!(ref.Pixel(dx, dy) == chart.Pixel(x + dx, y + dy)))
+                return false;
+    return true;
+}
+
+void VerifyReadout(Bitmap& chart, ColorSample s, ChannelAverages avg)
+{
+    const int x = W - 50;
+    QVERIFY(ShowsText(chart, x, 10, QStringLiteral("R: %1").arg(s.R)));
+    QVERIFY(ShowsText(chart, x, 25, QStringLiteral("G: %1").arg(s.G)));
+    QVERIFY(ShowsText(chart, x, 40, QStringLiteral("B: %1").arg(s.B)));
+    QVERIFY(ShowsText(chart, x, 55, QStringLiteral("R-śr: %1").arg(avg.R)));
+    QVERIFY(ShowsText(chart, x, 70, QStringLiteral("G-śr: %1").arg(avg.G)));
+    QVERIFY(ShowsText(chart, x, 85, QStringLiteral("B-śr: %1").arg(avg.B)));
+    QVERIFY(ShowsText(chart, x, 100, QStringLiteral("Jas: %1").arg(Brightness(s))));
+    // The box, and the swatch drawn over the texts' right ends.
+    QCOMPARE(chart.Pixel(W - 58, 115), clWhite);
+    for (int y = 10; y < 55; ++y)
+        for (int xx = W - 15; xx < W - 2; ++xx) {
+            const bool edge = y == 10 || y == 54 || xx == W - 15 || xx == W - 3;
+            QCOMPARE(chart.Pixel(xx, y), (edge ? clBlack : Color{s.R, s.G, s.B}));
+        }
+}
+
+void VerifyCursorLine(const Bitmap& chart, int x)
+{
+    for (int y = 0; y < H; ++y)
+        if (y % 24 < 18)
+            QCOMPARE(chart.Pixel(x, y), clWhite);
+}
+
+} // namespace
+
+class TestRenderChart : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noSamplesIsSolidBlack_data();
+    void noSamplesIsSolidBlack();
+    void oneSampleShowsOnlyAveragesAndItsReadout_data();
+    void oneSampleShowsOnlyAveragesAndItsReadout();
+    void twoSamples();
+    void cursorPastTheLastSampleShowsNoReadout();
+    void zeroValueMarkersShowTheirUpperHalf();
+    void compressedChartShowsEveryColumn_data();
+    void compressedChartShowsEveryColumn();
+    void redrawIsIndependentOfWhatWasDrawnBefore();
+};
+
+void TestRenderChart::noSamplesIsSolidBlack_data()
+{
+    QTest::addColumn<int>("cursorX");
+    QTest::newRow("start") << 0;
+    QTest::newRow("middle") << 165;
+    QTest::newRow("left of the chart") << -40;
+    QTest::newRow("right of the chart") << 500;
+}
+
+void TestRenderChart::noSamplesIsSolidBlack()
+{
+    QFETCH(int, cursorX);
+    Bitmap chart(PixelFormat::Rgb32);
+    RenderChart(chart, W, H, SampleList{}, cursorX);
+    QCOMPARE(chart.Width(), W);
+    QCOMPARE(chart.Height(), H);
+    QCOMPARE(CountOf(chart, clBlack), W * H);
+}
+
+void TestRenderChart::oneSampleShowsOnlyAveragesAndItsReadout_data()
+{
+    QTest::addColumn<int>("cursorX");
+    for (int x : {0, 1, 100, 269, 329})
+        QTest::newRow(qPrintable(QString::number(x))) << x;
+}
+
+void TestRenderChart::oneSampleShowsOnlyAveragesAndItsReadout()
+{
+    QFETCH(int, cursorX);
+    const SampleList samples = Make({{100, 150, 200}});
+    Bitmap chart(PixelFormat::Rgb32);
+    RenderChart(chart, W, H, samples, cursorX);
+    // Dashed averages at rows 200, 150 and 100 and nothing else in colour:
+    // no polyline and no marker.
+    for (int x = 1; x < W - 60; ++x) {
+        const bool on = x % 24 < 18;
+        QCOMPARE(chart.Pixel(x, 200), on ? clRed : clBlack);
+        QCOMPARE(chart.Pixel(x, 150), on ? clGreen : clBlack);
+        QCOMPARE(chart.Pixel(x, 100), on ? clBlue : clBlack);
+    }
+    QCOMPARE(CountOf(chart, clGray), 0);
+    for (int y = 121; y < H; ++y)
+        for (int x = 1; x < W; ++x)
+            if (y != 200 && y != 150)
+                QCOMPARE(chart.Pixel(x, y), clBlack);
+    VerifyCursorLine(chart, 0);
+    VerifyReadout(chart, {100, 150, 200}, {100, 150, 200});
+}
+
+void TestRenderChart::twoSamples()
+{
+    const SampleList samples = Make({{10, 20, 30}, {30, 40, 50}});
+    Bitmap chart(PixelFormat::Rgb32);
+    RenderChart(chart, W, H, samples, 170);
+    // Red polyline (0, 290) -> (165, 270), its end inside the marker.
+    QCOMPARE(chart.Pixel(0, 290), clRed);
+    QCOMPARE(chart.Pixel(40, 285), clRed);
+    QCOMPARE(chart.Pixel(164, 270), clRed);
+    // The red marker: outline in red, filled black, inside (162, 267)-(168, 273).
+    QCOMPARE(chart.Pixel(162, 270), clRed);
+    QCOMPARE(chart.Pixel(167, 270), clRed);
+    QCOMPARE(chart.Pixel(164, 267), clRed);
+    QCOMPARE(chart.Pixel(166, 272), clRed);
+    QCOMPARE(chart.Pixel(166, 271), clBlack);
+    QCOMPARE(chart.Pixel(168, 271), clBlack);
+    QCOMPARE(chart.Pixel(166, 273), clBlack);
+    // Gray (0, 280) -> (165, 260) covers the identical green polyline.
+    QCOMPARE(chart.Pixel(40, 275), clGray);
+    QCOMPARE(chart.Pixel(164, 257), clGray);
+    // Dashed averages 20, 30, 40 at rows 280, 270, 260; gaps keep the black.
+    QCOMPARE(chart.Pixel(30, 280), clRed);
+    QCOMPARE(chart.Pixel(20, 280), clBlack);
+    QCOMPARE(chart.Pixel(30, 270), clGreen);
+    QCOMPARE(chart.Pixel(30, 260), clBlue);
+    // Cursor at 170 shows sample 1, its line at x = 165.
+    VerifyCursorLine(chart, 165);
+    QCOMPARE(chart.Pixel(165, 20), clBlack);
+    VerifyReadout(chart, {30, 40, 50}, {20, 30, 40});
+}
+
+void TestRenderChart::cursorPastTheLastSampleShowsNoReadout()
+{
+    const SampleList samples = Make({{10, 20, 30}, {30, 40, 50}, {50, 60, 70}, {70, 80, 90}});
+    Bitmap chart(PixelFormat::Rgb32);
+    RenderChart(chart, W, H, samples, 327);
+    VerifyCursorLine(chart, 246);
+    VerifyReadout(chart, {70, 80, 90}, {40, 50, 60});
+
+    RenderChart(chart, W, H, samples, 328);
+    QCOMPARE(CountOf(chart, clWhite), 0);
+    QCOMPARE(chart.Pixel(243, 230), clRed); // the series are still drawn
+}
+
+void TestRenderChart::zeroValueMarkersShowTheirUpperHalf()
+{
+    const SampleList samples = Make({{0, 100, 100}, {0, 120, 120}});
+    Bitmap chart(PixelFormat::Rgb32);
+    RenderChart(chart, W, H, samples, 400);
+    // Marker box (162, 297)-(168, 303): rows 297..299 visible.
+    QCOMPARE(chart.Pixel(164, 297), clRed);
+    QCOMPARE(chart.Pixel(162, 299), clRed);
+    QCOMPARE(chart.Pixel(164, 299), clBlack);
+    for (int x = 0; x < W; ++x)
+        for (int y = 0; y < 297; ++y)
+            QVERIFY(!(chart.Pixel(x, y) == clRed));
+}
+
+void TestRenderChart::compressedChartShowsEveryColumn_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("cursorX");
+    QTest::newRow("331") << 331 << 200;
+    QTest::newRow("100000") << 100000 << 123;
+    QTest::newRow("100000, left edge") << 100000 << 0;
+}
+
+void TestRenderChart::compressedChartShowsEveryColumn()
+{
+    QFETCH(int, count);
+    QFETCH(int, cursorX);
+    // Green wanders over rows 241..290, brightness over rows 130..147; red and
+    // blue are constant, so nothing else is drawn where those two are checked.
+    SampleList samples;
+    std::mt19937 rng(7);
+    for (int i = 0; i < count; ++i)
+        samples.Append(200, std::uint8_t(10 + rng() % 50), 250);
+    Bitmap chart(PixelFormat::Rgb32);
+    RenderChart(chart, W, H, samples, cursorX);
+    const ChartLayout layout(W, count);
+    const std::int64_t k = cursorX * std::int64_t(count) / W;
+    const int averageRow = H - ComputeChannelAverages(samples).G;
+    for (int col = 0; col < W; ++col) {
+        if (col == layout.X(k))
+            continue; // under the cursor line
+        const ColorSample& s = samples[layout.FirstInColumn(col)];
+        QCOMPARE(layout.X(layout.FirstInColumn(col)), col);
+        if (H - s.G != averageRow)
+            QCOMPARE(chart.Pixel(col, H - s.G), clGreen);
+        if (col < W - 60)
+            QCOMPARE(chart.Pixel(col, H - Brightness(s)), clGray);
+    }
+    VerifyCursorLine(chart, layout.X(k));
+    VerifyReadout(chart, samples[k], ComputeChannelAverages(samples));
+
+    RenderChart(chart, W, H, samples, -1);
+    QCOMPARE(CountOf(chart, clWhite), 0);
+}
+
+void TestRenderChart::redrawIsIndependentOfWhatWasDrawnBefore()
+{
+    // Pen, brush and position carry over between drawings; the chart must not
+    // depend on them.
+    const SampleList samples = Make({{10, 20, 30}, {200, 100, 0}, {5, 250, 60}});
+    Bitmap fresh(PixelFormat::Rgb32);
+    RenderChart(fresh, W, H, samples, 120);
+    Bitmap reused(PixelFormat::Rgb32);
+    RenderChart(reused, W, H, samples, 300);
+    reused.GetCanvas().pen.style = PenStyle::Dash;
+    reused.GetCanvas().MoveTo(7, 7);
+    RenderChart(reused, W, H, samples, 120);
+    QCOMPARE(reused.ImageView(), fresh.ImageView());
+}
+
+QTEST_MAIN(TestRenderChart)
+#include "tst_render_chart.moc"
