@@ -4,12 +4,7 @@ namespace vireska {
 
 ChannelAverages ComputeChannelAverages(const SampleList& samples)
 {
-    std::int64_t r = 0, g = 0, b = 0;
-    for (const ColorSample& s : samples) {
-        r += s.R;
-        g += s.G;
-        b += s.B;
-    }
+    const std::int64_t r = samples.SumR(), g = samples.SumG(), b = samples.SumB();
     const std::int64_t n = samples.Count();
     // Half to even in integers: the same as rounding b / n in floating point,
     // without its error for huge sums.

@@ -18,15 +18,8 @@ struct ChannelAverages {
     friend constexpr bool operator==(ChannelAverages, ChannelAverages) = default;
 };
 
-// Sums are 64-bit: 32-bit sums overflow after about 8.4 million samples.
 // Requires at least one sample.
 ChannelAverages ComputeChannelAverages(const SampleList& samples);
-
-// (R + G + B) / 3 rounded to nearest; a third can never be a tie.
-constexpr int Brightness(ColorSample s)
-{
-    return (int(s.R) + s.G + s.B + 1) / 3;
-}
 
 // Where the samples sit across a chart W pixels wide, and which one lies under
 // the cursor. Up to W samples are spaced ChartStep = W div N apart; past that

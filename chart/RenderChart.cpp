@@ -14,24 +14,24 @@ namespace {
 
 struct Series {
     Color color;
-    int (*value)(ColorSample);
+    Channel channel;
 };
 
 constexpr Series kSeries[] = {
-    {clRed, [](ColorSample s) { return int(s.R); }},
-    {clGreen, [](ColorSample s) { return int(s.G); }},
-    {clBlue, [](ColorSample s) { return int(s.B); }},
-    {clGray, Brightness},
+    {clRed, Channel::R},
+    {clGreen, Channel::G},
+    {clBlue, Channel::B},
+    {clGray, Channel::Brightness},
 };
 
 // Up to one sample per column: a polyline with a circle at every sample but
 // the first, each circle drawn before the segment that ends in it.
 void DrawSpaced(Canvas& c, const Series& series, const SampleList& samples, int h, int step)
 {
-    c.MoveTo(0, h - series.value(samples[0]));
+    c.MoveTo(0, h - ChannelValue(samples[0], series.channel));
     for (std::int64_t i = 1; i < samples.Count(); ++i) {
         const int x = int(step * i);
-        const int y = h - series.value(samples[i]);
+        const int y = h - ChannelValue(samples[i], series.channel);
         c.Ellipse(x - 3, y - 3, x + 3, y + 3);
         c.LineTo(x, y);
     }
@@ -43,21 +43,15 @@ void DrawSpaced(Canvas& c, const Series& series, const SampleList& samples, int 
 void DrawCompressed(Canvas& c, const Series& series, const SampleList& samples, int w, int h,
                     const ChartLayout& layout)
 {
-    const ColorSample* all = samples.begin();
     std::int64_t first = 0;
     for (int col = 0; col < w; ++col) {
         const std::int64_t next = layout.FirstInColumn(col + 1);
-        int lo = 255, hi = 0;
-        for (const ColorSample* s = all + first; s != all + next; ++s) {
-            const int v = series.value(*s);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        c.MoveTo(col, h - hi);
-        c.LineTo(col, h - lo + 1);
+        const SampleList::Range range = samples.MinMax(series.channel, first, next);
+        c.MoveTo(col, h - range.hi);
+        c.LineTo(col, h - range.lo + 1);
         if (next < samples.Count()) {
-            c.MoveTo(col, h - series.value(all[next - 1]));
-            c.LineTo(col + 1, h - series.value(all[next]));
+            c.MoveTo(col, h - ChannelValue(samples[next - 1], series.channel));
+            c.LineTo(col + 1, h - ChannelValue(samples[next], series.channel));
         }
         first = next;
     }

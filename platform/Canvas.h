@@ -6,7 +6,9 @@
 #include <QPoint>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vireska {
 
@@ -60,13 +62,35 @@ public:
 private:
     // Colours the pixels x1..x2-1 of row y, clipped.
     void Span(std::int64_t y, std::int64_t x1, std::int64_t x2, Color c);
-    void Plot(int x, int y, std::uint32_t word, Color c);
     // Draws from one point towards another without the end pixel; the dash
     // pattern runs on from `phase`, which is advanced by the pixels covered.
     void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
               std::int64_t& phase);
 
+    // One row of an ellipse, as offsets from its box's left edge: outline
+    // begin..innerBegin and innerEnd..end, inside innerBegin..innerEnd.
+    struct EllipseRowSegments {
+        std::int64_t begin, innerBegin, innerEnd, end;
+    };
+    static EllipseRowSegments EllipseSegments(std::int64_t w, std::int64_t h, std::int64_t j);
+    static constexpr std::int64_t kEllipseCacheRows = 1024;
+
+    struct RenderedText {
+        QString text;
+        QFont font;
+        int width;
+        int height;
+        std::vector<std::uint8_t> ink; // 1 where the glyphs cover the box
+    };
+    const RenderedText& Render(const QString& text);
+    static constexpr std::size_t kTextCacheSize = 64;
+
     Bitmap& bitmap_;
+    std::vector<EllipseRowSegments> ellipseRows_;
+    std::int64_t ellipseW_ = -1;
+    std::int64_t ellipseH_ = -1;
+    std::vector<RenderedText> texts_;
+    std::size_t nextTextSlot_ = 0;
     std::int64_t penX_ = 0;
     std::int64_t penY_ = 0;
     std::int64_t dashPhase_ = 0;

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void cursorIndexPicksTheSampleUnderTheMouse_data();
     void cursorIndexPicksTheSampleUnderTheMouse();
     void samplesOnlyGrowInOrder();
+    void rangeMinMaxMatchesEverySample_data();
+    void rangeMinMaxMatchesEverySample();
 };
 
 void TestChartStatistics::brightnessRounds_data()
@@ -150,6 +152,40 @@ void TestChartStatistics::samplesOnlyGrowInOrder()
     QCOMPARE(samples.Count(), 2);
     QCOMPARE(samples[0], (ColorSample{1, 2, 3}));
     QCOMPARE(samples[1], (ColorSample{4, 5, 6}));
+}
+
+void TestChartStatistics::rangeMinMaxMatchesEverySample_data()
+{
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    QTest::newRow("one sample") << 5 << 6;
+    QTest::newRow("inside one block") << 3 << 60;
+    QTest::newRow("one whole block") << 64 << 128;
+    QTest::newRow("across one boundary") << 60 << 70;
+    QTest::newRow("across many blocks") << 1 << 999;
+    QTest::newRow("up to the last sample") << 900 << 1000;
+}
+
+void TestChartStatistics::rangeMinMaxMatchesEverySample()
+{
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    SampleList samples;
+    std::uint32_t seed = 99;
+    for (int i = 0; i < 1000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        samples.Append(std::uint8_t(seed >> 24), std::uint8_t(seed >> 16), std::uint8_t(seed >> 8));
+    }
+    for (int c = 0; c < kChannelCount; ++c) {
+        int lo = 255, hi = 0;
+        for (int i = begin; i < end; ++i) {
+            lo = std::min(lo, ChannelValue(samples[i], Channel(c)));
+            hi = std::max(hi, ChannelValue(samples[i], Channel(c)));
+        }
+        const SampleList::Range got = samples.MinMax(Channel(c), begin, end);
+        QCOMPARE(got.lo, lo);
+        QCOMPARE(got.hi, hi);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestChartStatistics)
