@@ -1,11 +1,13 @@
+// Vireska: examines the colours of a picture.
+#include "kodMainForm.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vireska"));
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Vireska"));
+    vireska::TMainForm MainForm;
+    MainForm.show();
+    return QApplication::exec();
 }

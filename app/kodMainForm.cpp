@@ -1,0 +1,110 @@
+#include "kodMainForm.h"
+
+#include "Credits.h"
+#include "ErrorHandler.h"
+#include "ImageComponent.h"
+#include "MessageBox.h"
+#include "RenderChart.h"
+#include "StatusBar.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vireska {
+
+namespace {
+
+// Design sizes, in logical pixels.
+constexpr int kClientWidth = 673;
+constexpr int kClientHeight = 324; // under the menu bar
+constexpr int kStatusHeight = 19;
+constexpr int kStatusPanelWidth = 150;
+constexpr QPoint kScreenPos(192, 114);
+
+} // namespace
+
+TMainForm::TMainForm()
+{
+    setWindowTitle(QStringLiteral("Vireska"));
+    QFont formFont(QStringLiteral("DejaVu Sans"));
+    formFont.setStyleHint(QFont::SansSerif);
+    formFont.setPixelSize(11); // "MS Sans Serif" at height -11: 8 pt at 96 dpi
+    setFont(formFont);
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    Paint = new ImageComponent(client, 0, 0, 330, 300);
+    Paint->setObjectName(QStringLiteral("Paint"));
+    Wykres = new ImageComponent(client, 336, 0, 330, 300);
+    Wykres->setObjectName(QStringLiteral("Wykres"));
+    Wykres->OnMouseMove = [this](ShiftState s, int x, int y) { WykresMouseMove(s, x, y); };
+
+    Status = new StatusBar(this, kStatusHeight, {kStatusPanelWidth, kStatusPanelWidth});
+    Status->setObjectName(QStringLiteral("Status"));
+    setStatusBar(Status);
+
+    // The access keys the classic platform would assign: the first free
+    // letter of each caption on its level.
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    Obraz1 = MainMenu1->addMenu(QStringLiteral("&Obraz"));
+    Obraz1->setObjectName(QStringLiteral("Obraz1"));
+    Otwrz1 = Obraz1->addAction(QStringLiteral("&Otwórz"));
+    Otwrz1->setObjectName(QStringLiteral("Otwrz1"));
+    Pomoc1 = MainMenu1->addAction(QStringLiteral("&Pomoc"));
+    Pomoc1->setObjectName(QStringLiteral("Pomoc1"));
+    connect(Pomoc1, &QAction::triggered, this,
+            [this] { RunGuarded(this, [this] { Pomoc1Click(); }); });
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    move(kScreenPos);
+    resize(kClientWidth, MainMenu1->sizeHint().height() + kClientHeight);
+
+    RunGuarded(this, [this] { FormCreate(); });
+}
+
+void TMainForm::FormCreate()
+{
+    // Qt paints every widget into the window's backing store and puts it on
+    // screen whole: painting is double-buffered, as long as no widget paints
+    // on screen directly.
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    Open.InitialDir = QCoreApplication::applicationDirPath();
+    DragAcceptFiles(this, true);
+    DrawChart();
+}
+
+QString TMainForm::HelpText()
+{
+    return QStringLiteral(
+               "Program służy do określania interesującego zakresu kolorów na "
+               "podstawie obrazka. Umożliwia przedstawienie zmienności charakterystyki ") +
+           QStringLiteral("RGB dla wybranych punktów obrazu na wykresie. Określa maksymalne (oraz "
+                          "maksymalne średnie) wartości dla poszczególnych kanałów.") +
+           QStringLiteral("\r\n\r\n") + QStringLiteral("Autor: ") +
+           QString::fromUtf8(VIRESKA_AUTHOR) + QStringLiteral("\r\ne-mail: ") +
+           QString::fromUtf8(VIRESKA_EMAIL) + QStringLiteral("\r\nwww: ") +
+           QString::fromUtf8(VIRESKA_WWW);
+}
+
+void TMainForm::Pomoc1Click()
+{
+    MessageBoxA(this, HelpText(), QStringLiteral("Opis programu"), MB_ICONINFORMATION);
+}
+
+void TMainForm::WykresMouseMove(ShiftState, int x, int)
+{
+    ChartCursorX = x;
+    DrawChart();
+}
+
+void TMainForm::WMDropFiles(const DropFiles&) {}
+
+void TMainForm::DrawChart()
+{
+    RenderChart(Wykres->Picture(), Wykres->width(), Wykres->height(), Samples, ChartCursorX);
+    Wykres->update();
+}
+
+} // namespace vireska

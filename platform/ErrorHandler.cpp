@@ -1,0 +1,29 @@
+#include "ErrorHandler.h"
+
+#include "MessageBox.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <exception>
+#include <new>
+
+namespace vireska {
+
+void RunGuarded(QWidget* owner, const std::function<void()>& handler)
+{
+    QString text;
+    try {
+        handler();
+        return;
+    } catch (const std::bad_alloc&) {
+        text = QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("Unknown error");
+    }
+    MessageBoxA(owner, text, QCoreApplication::applicationName(), MB_ICONERROR);
+}
+
+} // namespace vireska

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb, drives it with real X input events and
+# checks what it shows. Usage: run_e2e.sh PATH_TO_VIRESKA DATA_DIR
+set -euo pipefail
+prog=$(realpath "$1")
+data=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+xvfb_pid="" prog_pid=""
+cleanup() {
+    [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+ok() { echo "ok: $*"; }
+
+# A display of our own: Xvfb picks a free number and tells it on fd 3.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+read -r -t 20 dnum <&3 || fail "Xvfb did not start"
+export DISPLAY=":$dnum"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR="$work"
+
+wait_gone() { # name seconds
+    for _ in $(seq "$(( $2 * 10 ))"); do
+        xdotool search --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+find_window() { # name seconds
+    timeout "$2" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
+}
+# Prints the colours found in a rectangle of the screenshot, one a line.
+colours() { # file w h x y
+    convert "$1" -crop "$2x$3+$4+$5" +repage -unique-colors -depth 8 txt:- |
+        sed -n 's/.*\(#[0-9A-F]\{6\}\).*/\1/p'
+}
+pixel() { colours "$1" 1 1 "$2" "$3"; }
+
+"$prog" >"$work/prog.log" 2>&1 &
+prog_pid=$!
+win=$(find_window '^Vireska$' 20) || true
+[ -n "$win" ] || fail "no window titled Vireska"
+ok "window $win shown"
+
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$X,$Y" = "192,114" ] || fail "window at $X,$Y, not 192,114"
+[ "$WIDTH" = 673 ] || fail "client width $WIDTH, not 673"
+menu=$(( HEIGHT - 324 ))
+[ "$menu" -gt 10 ] && [ "$menu" -lt 50 ] || fail "menu bar height $menu"
+ok "geometry $X,$Y ${WIDTH}x$HEIGHT, menu bar $menu"
+
+top=$(( Y + menu ))
+sleep 0.5
+import -window root "$work/start.png"
+chart=$(colours "$work/start.png" 330 300 $(( X + 336 )) "$top")
+[ "$chart" = "#000000" ] || fail "chart is not solid black: $chart"
+ok "chart solid black"
+background=$(pixel "$work/start.png" $(( X + 333 )) $(( top + 10 )))
+view=$(colours "$work/start.png" 330 300 "$X" "$top")
+[ "$view" = "$background" ] || fail "view shows $view, not the window background $background"
+[ "$background" != "#000000" ] || fail "window background is black"
+ok "view shows the window background $background"
+
+xdotool windowfocus --sync "$win"
+xdotool key alt+p
+help=$(find_window '^Opis programu$' 10) || true
+[ -n "$help" ] || fail "Alt+P showed no 'Opis programu' box"
+ok "help box $help shown"
+xdotool windowfocus --sync "$help"
+xdotool key Return
+wait_gone '^Opis programu$' 10 || fail "Enter did not close the help box"
+ok "help box closed with Enter"
+
+/usr/bin/python3 "$here/xclose.py" "$win"
+for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$prog_pid" 2>/dev/null && fail "program still running after its window was closed"
+set +e
+wait "$prog_pid"
+code=$?
+set -e
+prog_pid=""
+[ "$code" = 0 ] || fail "exit code $code"
+ok "closed with exit code 0"
+echo "1 passed, 0 failed"
