@@ -4,6 +4,7 @@
 #include "ErrorHandler.h"
 #include "ImageComponent.h"
 #include "MessageBox.h"
+#include "PictureFile.h"
 #include "RenderChart.h"
 #include "StatusBar.h"
 
@@ -38,6 +39,7 @@ TMainForm::TMainForm()
     Paint->setObjectName(QStringLiteral("Paint"));
     Wykres = new ImageComponent(client, 336, 0, 330, 300);
     Wykres->setObjectName(QStringLiteral("Wykres"));
+    Paint->OnMouseMove = [this](ShiftState s, int x, int y) { PaintMouseMove(s, x, y); };
     Wykres->OnMouseMove = [this](ShiftState s, int x, int y) { WykresMouseMove(s, x, y); };
 
     Status = new StatusBar(this, kStatusHeight, {kStatusPanelWidth, kStatusPanelWidth});
@@ -52,6 +54,7 @@ TMainForm::TMainForm()
     Obraz1->setObjectName(QStringLiteral("Obraz1"));
     Otwrz1 = Obraz1->addAction(QStringLiteral("&Otwórz"));
     Otwrz1->setObjectName(QStringLiteral("Otwrz1"));
+    connect(Otwrz1, &QAction::triggered, this, [this] { RunGuarded(this, [this] { Otwrz1Click(); }); });
     Pomoc1 = MainMenu1->addAction(QStringLiteral("&Pomoc"));
     Pomoc1->setObjectName(QStringLiteral("Pomoc1"));
     connect(Pomoc1, &QAction::triggered, this,
@@ -88,6 +91,48 @@ QString TMainForm::HelpText()
            QString::fromUtf8(VIRESKA_WWW);
 }
 
+QString TMainForm::UnsupportedFileText()
+{
+    return QStringLiteral("Można otwierać tylko pliki .jpg i .bmp.");
+}
+
+void TMainForm::Otwrz1Click()
+{
+    if (Open.Execute(this))
+        LoadPicture(Open.FileName);
+}
+
+void TMainForm::WMDropFiles(const DropFiles& drop)
+{
+    const unsigned length = DragQueryFileA(drop, 0, nullptr, 0);
+    std::string name(std::size_t(length) + 1, '\0');
+    DragQueryFileA(drop, 0, name.data(), length + 1);
+    name.resize(length);
+    LoadPicture(name);
+}
+
+void TMainForm::LoadPicture(const std::string& fileName)
+{
+    SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+    // Decoded aside, so that a failure leaves SourceBitmap the new empty bitmap.
+    auto picture = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+    const PictureKind kind = ReadPictureFile(fileName, *picture);
+    SourceBitmap = std::move(picture);
+    View = ViewState{};
+    Bitmap& view = Paint->Picture();
+    view.SetSize(SourceBitmap->Width(), SourceBitmap->Height());
+    view.GetCanvas().Draw(0, 0, *SourceBitmap);
+    Paint->update();
+    PaintMouseMove(ShiftState(), 0, 0);
+    if (kind == PictureKind::Unsupported)
+        MessageBoxA(this, UnsupportedFileText(), QStringLiteral("Vireska"), MB_ICONINFORMATION);
+}
+
+void TMainForm::PaintMouseMove(ShiftState, int, int)
+{
+    // The picture view's redraw and read-out come with the view itself.
+}
+
 void TMainForm::Pomoc1Click()
 {
     MessageBoxA(this, HelpText(), QStringLiteral("Opis programu"), MB_ICONINFORMATION);
@@ -98,8 +143,6 @@ void TMainForm::WykresMouseMove(ShiftState, int x, int)
     ChartCursorX = x;
     DrawChart();
 }
-
-void TMainForm::WMDropFiles(const DropFiles&) {}
 
 void TMainForm::DrawChart()
 {

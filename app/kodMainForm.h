@@ -1,11 +1,16 @@
 #pragma once
 
+#include "Bitmap.h"
 #include "FileDrop.h"
 #include "OpenPictureDialog.h"
 #include "SampleList.h"
 #include "ShiftState.h"
+#include "ViewState.h"
 
 #include <QMainWindow>
+
+#include <memory>
+#include <string>
 
 class QAction;
 class QMenu;
@@ -32,20 +37,26 @@ public:
     QAction* Otwrz1 = nullptr;
     QAction* Pomoc1 = nullptr;
 
-    // State.
+    // State. SourceBitmap does not exist until the first load.
+    std::unique_ptr<Bitmap> SourceBitmap;
+    ViewState View;
     SampleList Samples;
     int ChartCursorX = 0;
 
     // Handlers.
     void FormCreate();
+    void Otwrz1Click();
     void Pomoc1Click();
+    void PaintMouseMove(ShiftState shift, int x, int y);
     void WykresMouseMove(ShiftState shift, int x, int y);
     void WMDropFiles(const DropFiles& drop) override;
 
     static QString HelpText();
+    static QString UnsupportedFileText();
 
 private:
     void DrawChart();
+    void LoadPicture(const std::string& fileName);
 };
 
 } // namespace vireska

@@ -18,6 +18,16 @@ QImage::Format QtFormat(PixelFormat f)
 
 } // namespace
 
+void CheckPictureSize(std::int64_t width, std::int64_t height)
+{
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide ||
+        width * height > kMaxPixels)
+        throw PlatformError("Picture size " + std::to_string(width) + " x " +
+                            std::to_string(height) + " is too large (at most " +
+                            std::to_string(kMaxSide) + " pixels a side and " +
+                            std::to_string(kMaxPixels) + " pixels in all)");
+}
+
 Bitmap::Bitmap(PixelFormat format, int storageLimitW, int storageLimitH)
     : format_(format), limitW_(storageLimitW), limitH_(storageLimitH), canvas_(*this)
 {
@@ -37,10 +47,7 @@ void Bitmap::Resize(int width, int height, bool clear)
 {
     if (width == width_ && height == height_)
         return;
-    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide ||
-        std::int64_t(width) * height > kMaxPixels)
-        throw PlatformError("Picture size " + std::to_string(width) + " x " +
-                            std::to_string(height) + " is not supported");
+    CheckPictureSize(width, height);
     const int storedW = std::min(width, limitW_);
     const int storedH = std::min(height, limitH_);
     // Rows are padded to 4 bytes so that QImage can wrap them without a copy.

@@ -21,6 +21,9 @@ enum class PixelFormat {
 inline constexpr int kMaxSide = 65500;
 inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 
+// Throws unless a picture of this size can be held.
+void CheckPictureSize(std::int64_t width, std::int64_t height);
+
 // A raster bitmap, row 0 at the top, with directly addressable rows and its
 // own canvas. A bitmap may be given a storage limit: it then keeps its full
 // width and height, but only the pixels inside the limit exist; drawing

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vireska {
+
+class Bitmap;
+
+// Reads a Windows or OS/2 bitmap into `out` as 24-bit blue, green, red rows,
+// top row first. Header sizes 12, 16..64, 108 and 124; 1, 2, 4, 8, 16, 24 and
+// 32 bits a pixel; uncompressed, RLE4, RLE8, bit fields and alpha bit fields;
+// bottom-up or top-down; palettes of any declared size. Every bound is checked
+// against the data: anything truncated or inconsistent throws "Bitmap image is
+// not valid". Alpha is ignored. `out` is left unspecified on error.
+void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out);
+
+// The same for a file; a file that cannot be opened throws "Cannot open file".
+void ReadBmpFile(const std::string& fileName, Bitmap& out);
+
+} // namespace vireska

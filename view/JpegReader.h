@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace vireska {
+
+class Bitmap;
+
+// Decodes a JPEG file into `out` as 24-bit blue, green, red rows, top row
+// first: full size, floating-point IDCT, block smoothing and fancy upsampling.
+// Grayscale keeps all 256 levels; CMYK and YCCK are converted to RGB. A
+// decoder error throws "JPEG error #N: <the library's message>"; warnings,
+// such as a truncated file, are not errors. `out` is unspecified on error.
+void ReadJpegFile(const std::string& fileName, Bitmap& out);
+
+} // namespace vireska

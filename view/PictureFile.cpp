@@ -1,0 +1,42 @@
+#include "PictureFile.h"
+
+#include "BmpReader.h"
+#include "JpegReader.h"
+
+namespace vireska {
+
+std::string FileExtension(const std::string& fileName)
+{
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::size_t partStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || dot < partStart)
+        return {};
+    std::string ext = fileName.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return ext;
+}
+
+PictureKind KindOf(const std::string& fileName)
+{
+    const std::string ext = FileExtension(fileName);
+    if (ext == ".jpg")
+        return PictureKind::Jpeg;
+    if (ext == ".bmp")
+        return PictureKind::Bmp;
+    return PictureKind::Unsupported;
+}
+
+PictureKind ReadPictureFile(const std::string& fileName, Bitmap& picture)
+{
+    const PictureKind kind = KindOf(fileName);
+    if (kind == PictureKind::Jpeg)
+        ReadJpegFile(fileName, picture);
+    else if (kind == PictureKind::Bmp)
+        ReadBmpFile(fileName, picture);
+    return kind;
+}
+
+} // namespace vireska

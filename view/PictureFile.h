@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace vireska {
+
+class Bitmap;
+
+// The extension of a file name: from the last "." of its last part to the
+// end, dot included; empty when that part has no dot. Only A-Z are
+// lower-cased, whatever the encoding of the rest.
+std::string FileExtension(const std::string& fileName);
+
+enum class PictureKind { Jpeg, Bmp, Unsupported };
+PictureKind KindOf(const std::string& fileName);
+
+// Reads a ".jpg" or ".bmp" file into `picture` (24-bit blue, green, red
+// rows). Any other extension reads nothing and leaves `picture` as it is.
+// Returns the kind the name gave; errors throw.
+PictureKind ReadPictureFile(const std::string& fileName, Bitmap& picture);
+
+} // namespace vireska
