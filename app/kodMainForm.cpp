@@ -54,7 +54,8 @@ TMainForm::TMainForm()
     Obraz1->setObjectName(QStringLiteral("Obraz1"));
     Otwrz1 = Obraz1->addAction(QStringLiteral("&Otwórz"));
     Otwrz1->setObjectName(QStringLiteral("Otwrz1"));
-    connect(Otwrz1, &QAction::triggered, this, [this] { RunGuarded(this, [this] { Otwrz1Click(); }); });
+    connect(Otwrz1, &QAction::triggered, this,
+            [this] { RunGuarded(this, [this] { Otwrz1Click(); }); });
     Pomoc1 = MainMenu1->addAction(QStringLiteral("&Pomoc"));
     Pomoc1->setObjectName(QStringLiteral("Pomoc1"));
     connect(Pomoc1, &QAction::triggered, this,

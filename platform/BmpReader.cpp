@@ -21,7 +21,10 @@ constexpr std::uint32_t BI_RLE4 = 2;
 constexpr std::uint32_t BI_BITFIELDS = 3;
 constexpr std::uint32_t BI_ALPHABITFIELDS = 6;
 
-[[noreturn]] void Invalid() { throw PlatformError("Bitmap image is not valid"); }
+[[noreturn]] void Invalid()
+{
+    throw PlatformError("Bitmap image is not valid");
+}
 
 // Little-endian reads that never look past the end of the data.
 class Bytes {

@@ -13,8 +13,8 @@ namespace vireska {
 std::string CannotOpenFile(const std::string& fileName)
 {
     // Shown to the user: the name as the system's encoding spells it.
-    return "Cannot open file \"" + QFile::decodeName(QByteArray::fromStdString(fileName)).toStdString() +
-           "\"";
+    return "Cannot open file \"" +
+           QFile::decodeName(QByteArray::fromStdString(fileName)).toStdString() + "\"";
 }
 
 FilePtr OpenInputFile(const std::string& fileName)

@@ -7,10 +7,12 @@
 
 namespace vireska {
 
-inline char* toString(Color c)
+inline QByteArray Describe(Color c)
 {
-    return qstrdup(QByteArray("rgb(") + QByteArray::number(c.r) + ", " + QByteArray::number(c.g) +
-                   ", " + QByteArray::number(c.b) + ")");
+    return QByteArray("rgb(") + QByteArray::number(c.r) + ", " + QByteArray::number(c.g) + ", " +
+           QByteArray::number(c.b) + ")";
 }
+
+inline char* toString(Color c) { return qstrdup(Describe(c).constData()); }
 
 } // namespace vireska

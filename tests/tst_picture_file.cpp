@@ -1,0 +1,308 @@
+// Loading picture files: the extension rule and the JPEG decoder, checked
+// against djpeg on this machine.
+#include "Bitmap.h"
+#include "PictureFile.h"
+#include "PlatformError.h"
+#include "TestPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <set>
+
+using namespace vireska;
+
+namespace {
+
+QString Data(const QString& name)
+{
+    return qEnvironmentVariable("VIRESKA_TEST_DATA") + QLatin1Char('/') + name;
+}
+
+std::string Bytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// djpeg's output for the file: a PPM (or PGM) image as width, height, channels, pixels.
+struct Pnm {
+    int width = 0, height = 0, channels = 0;
+    QByteArray pixels;
+};
+
+Pnm Djpeg(const QString& file, const QStringList& extra = {})
+{
+    QProcess djpeg;
+    djpeg.start(QStringLiteral("djpeg"),
+                QStringList{QStringLiteral("-dct"), QStringLiteral("float")} + extra +
+                    QStringList{file});
+    if (!djpeg.waitForFinished(30000))
+        return {};
+    const QByteArray out = djpeg.readAllStandardOutput();
+    // "P6\nW H\n255\n" then the samples.
+    const QList<QByteArray> head = out.left(40).split('\n');
+    if (head.size() < 4)
+        return {};
+    Pnm pnm;
+    pnm.channels = head[0] == "P6" ? 3 : 1;
+    const QList<QByteArray> size = head[1].split(' ');
+    pnm.width = size[0].toInt();
+    pnm.height = size[1].toInt();
+    const qsizetype start = head[0].size() + head[1].size() + head[2].size() + 3;
+    pnm.pixels = out.mid(start);
+    return pnm;
+}
+
+void VerifySameAs(const Bitmap& picture, const Pnm& ref)
+{
+    QCOMPARE(picture.Width(), ref.width);
+    QCOMPARE(picture.Height(), ref.height);
+    QCOMPARE(ref.pixels.size(), qsizetype(ref.width) * ref.height * ref.channels);
+    for (int y = 0; y < ref.height; ++y) {
+        const std::uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < ref.width; ++x) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(ref.pixels.constData()) +
+                            (qsizetype(y) * ref.width + x) * ref.channels;
+            const Color want =
+                ref.channels == 3 ? Color{p[0], p[1], p[2]} : Color{p[0], p[0], p[0]};
+            const Color got{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+            if (!(got == want))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+        }
+    }
+}
+
+QString ErrorOf(const std::string& file)
+{
+    try {
+        Bitmap picture;
+        ReadPictureFile(file, picture);
+    } catch (const PlatformError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+} // namespace
+
+class TestPictureFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void extensionRule_data();
+    void extensionRule();
+    void unsupportedExtensionReadsNothing();
+    void colourJpegEqualsDjpeg_data();
+    void colourJpegEqualsDjpeg();
+    void grayscaleKeepsAllLevels();
+    void cmykIsConvertedToRgb();
+    void truncatedJpegLoadsAsDecoded();
+    void decoderErrors_data();
+    void decoderErrors();
+    void oversizedJpegIsRefusedBeforeDecoding();
+    void fileNamesInAnyEncodingOpen();
+};
+
+void TestPictureFile::extensionRule_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("upper case JPG") << "/pics/A.JPG"
+                                    << ".jpg" << int(PictureKind::Jpeg);
+    QTest::newRow("mixed case Bmp") << "x.Bmp"
+                                    << ".bmp" << int(PictureKind::Bmp);
+    QTest::newRow(".jpeg") << "photo.jpeg"
+                           << ".jpeg" << int(PictureKind::Unsupported);
+    QTest::newRow("no dot") << "/tmp/photo"
+                            << "" << int(PictureKind::Unsupported);
+    QTest::newRow("dot only in the folder") << "my.pics/photo"
+                                            << "" << int(PictureKind::Unsupported);
+    QTest::newRow("last dot counts") << "archive.tar.bmp"
+                                     << ".bmp" << int(PictureKind::Bmp);
+    QTest::newRow("trailing dot") << "photo.jpg."
+                                  << "." << int(PictureKind::Unsupported);
+    QTest::newRow("png") << "a.png"
+                         << ".png" << int(PictureKind::Unsupported);
+    QTest::newRow("only A-Z lower") << "a.JPĘG"
+                                    << ".jpĘg" << int(PictureKind::Unsupported);
+}
+
+void TestPictureFile::extensionRule()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
+    QFETCH(int, kind);
+    QCOMPARE(QString::fromStdString(FileExtension(name.toStdString())), extension);
+    QCOMPARE(int(KindOf(name.toStdString())), kind);
+}
+
+void TestPictureFile::unsupportedExtensionReadsNothing()
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("real.jpeg"));
+    QVERIFY(QFile::copy(Data(QStringLiteral("jpeg/testorig.jpg")), png));
+    Bitmap picture;
+    QCOMPARE(ReadPictureFile(Bytes(png), picture), PictureKind::Unsupported);
+    QVERIFY(picture.Empty());
+    // Not even looked at: a missing file with such a name is no error either.
+    QCOMPARE(ReadPictureFile("/nonexistent/file.png", picture), PictureKind::Unsupported);
+}
+
+void TestPictureFile::colourJpegEqualsDjpeg_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* f :
+         {"testorig.jpg", "testimgint.jpg", "testimgari.jpg", "progressive.jpg", "sub422.jpg",
+          "sub444.jpg", "odd37x23.jpg", "odd37x23prog.jpg", "pixel1x1.jpg"})
+        QTest::newRow(f) << QString::fromLatin1(f);
+}
+
+void TestPictureFile::colourJpegEqualsDjpeg()
+{
+    QFETCH(QString, file);
+    const QString path = Data(QStringLiteral("jpeg/") + file);
+    Bitmap picture;
+    QCOMPARE(ReadPictureFile(Bytes(path), picture), PictureKind::Jpeg);
+    const Pnm ref = Djpeg(path);
+    QVERIFY2(ref.channels == 3, "djpeg gave no colour output");
+    VerifySameAs(picture, ref);
+}
+
+void TestPictureFile::grayscaleKeepsAllLevels()
+{
+    Bitmap flat;
+    ReadPictureFile(Bytes(Data(QStringLiteral("jpeg/gray128.jpg"))), flat);
+    for (int y = 0; y < flat.Height(); ++y)
+        for (int x = 0; x < flat.Width(); ++x)
+            QCOMPARE(flat.Pixel(x, y), (Color{128, 128, 128}));
+
+    const QString ramp = Data(QStringLiteral("jpeg/grayramp.jpg"));
+    Bitmap picture;
+    ReadPictureFile(Bytes(ramp), picture);
+    const Pnm ref = Djpeg(ramp);
+    QCOMPARE(ref.channels, 1);
+    VerifySameAs(picture, ref);
+    std::set<int> levels;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            levels.insert(picture.Pixel(x, y).r);
+    QVERIFY2(levels.size() > 236, qPrintable(QString::number(levels.size())));
+}
+
+void TestPictureFile::cmykIsConvertedToRgb()
+{
+    Bitmap picture;
+    ReadPictureFile(Bytes(Data(QStringLiteral("jpeg/cmyk.jpg"))), picture);
+    QCOMPARE(picture.Width(), 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const Color c = picture.Pixel(x, y);
+            QVERIFY2(c.r >= 250 && c.g <= 5 && c.b <= 5, Describe(c).constData());
+        }
+}
+
+void TestPictureFile::truncatedJpegLoadsAsDecoded()
+{
+    const QString path = Data(QStringLiteral("jpeg/truncated.jpg"));
+    Bitmap picture;
+    ReadPictureFile(Bytes(path), picture);
+    QCOMPARE(picture.Width(), 227);
+    QCOMPARE(picture.Height(), 149);
+    VerifySameAs(picture, Djpeg(path));
+}
+
+void TestPictureFile::decoderErrors_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("12-bit samples") << Data(QStringLiteral("jpeg/testorig12.jpg"))
+                                    << "JPEG error #15: Unsupported JPEG data precision 12";
+    QTest::newRow("a bitmap named .jpg")
+        << QStringLiteral("@bitmap.jpg")
+        << "JPEG error #53: Not a JPEG file: starts with 0x42 0x4d";
+    QTest::newRow("empty .jpg") << QStringLiteral("@empty.jpg") << "JPEG error #";
+    QTest::newRow("missing .jpg") << QStringLiteral("/nonexistent/photo.jpg")
+                                  << "Cannot open file \"/nonexistent/photo.jpg\"";
+    QTest::newRow("missing .bmp") << QStringLiteral("/nonexistent/photo.bmp")
+                                  << "Cannot open file \"/nonexistent/photo.bmp\"";
+    QTest::newRow("a folder named .jpg") << QStringLiteral("@folder.jpg") << "Cannot open file";
+    QTest::newRow("a folder named .bmp") << QStringLiteral("@folder.bmp") << "Cannot open file";
+    QTest::newRow("a JPEG named .bmp")
+        << QStringLiteral("@photo.bmp") << "Bitmap image is not valid";
+}
+
+void TestPictureFile::decoderErrors()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    if (file.startsWith(QLatin1Char('@'))) {
+        const QString name = dir.filePath(file.mid(1));
+        if (name.endsWith(QStringLiteral("bitmap.jpg")))
+            QVERIFY(QFile::copy(Data(QStringLiteral("bmpsuite/g/rgb24.bmp")), name));
+        else if (name.endsWith(QStringLiteral("photo.bmp")))
+            QVERIFY(QFile::copy(Data(QStringLiteral("jpeg/testorig.jpg")), name));
+        else if (name.contains(QStringLiteral("folder")))
+            QVERIFY(QDir(dir.path()).mkdir(file.mid(1)));
+        else {
+            QFile empty(name);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        file = name;
+    }
+    const QString error = ErrorOf(Bytes(file));
+    QVERIFY2(error.startsWith(message), qPrintable(error));
+}
+
+void TestPictureFile::oversizedJpegIsRefusedBeforeDecoding()
+{
+    // testorig.jpg with its frame header claiming 60000 x 60000 pixels.
+    QFile in(Data(QStringLiteral("jpeg/testorig.jpg")));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    QVERIFY(sof > 0);
+    for (qsizetype at : {sof + 5, sof + 7}) {
+        bytes[at] = char(60000 >> 8);
+        bytes[at + 1] = char(60000 & 0xff);
+    }
+    QTemporaryDir dir;
+    QFile out(dir.filePath(QStringLiteral("huge.jpg")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    const QString error = ErrorOf(Bytes(out.fileName()));
+    QVERIFY2(error.startsWith(QStringLiteral("Picture size 60000 x 60000 is too large")),
+             qPrintable(error));
+}
+
+void TestPictureFile::fileNamesInAnyEncodingOpen()
+{
+    QTemporaryDir dir;
+    const std::string base = Bytes(dir.path());
+    // UTF-8, and Latin-2 bytes that are no valid UTF-8.
+    for (const std::string& name : {base + "/zdj\xc4\x99"
+                                           "cie.jpg",
+                                    base + "/zdj\xea"
+                                           "cie.jpg"}) {
+        QFile src(Data(QStringLiteral("jpeg/testorig.jpg")));
+        QVERIFY(src.open(QIODevice::ReadOnly));
+        const QByteArray data = src.readAll();
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        QVERIFY(f);
+        QCOMPARE(std::fwrite(data.constData(), 1, std::size_t(data.size()), f),
+                 std::size_t(data.size()));
+        std::fclose(f);
+        Bitmap picture;
+        QCOMPARE(ReadPictureFile(name, picture), PictureKind::Jpeg);
+        QCOMPARE(picture.Width(), 227);
+        std::remove(name.c_str()); // Qt cannot name the Latin-2 one to clean up
+    }
+}
+
+QTEST_APPLESS_MAIN(TestPictureFile)
+#include "tst_picture_file.moc"
