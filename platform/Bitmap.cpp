@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace vireska {
@@ -15,6 +14,10 @@ QImage::Format QtFormat(PixelFormat f)
 {
     return f == PixelFormat::Bgr24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
 }
+
+// Rows start on 32-byte boundaries: libjpeg-turbo then writes decoded rows
+// with streaming stores, which skip the cache for pictures that don't fit in it.
+constexpr std::ptrdiff_t kRowAlign = 32;
 
 } // namespace
 
@@ -54,9 +57,9 @@ void Bitmap::Resize(int width, int height, bool clear)
     const std::ptrdiff_t stride =
         (std::ptrdiff_t(storedW) * BytesPerPixel() + 3) & ~std::ptrdiff_t(3);
     const std::size_t bytes = std::size_t(stride) * std::size_t(storedH);
-    std::unique_ptr<std::uint8_t[]> data;
+    PictureMemory data;
     if (bytes > 0) {
-        data.reset(new (std::nothrow) std::uint8_t[bytes]);
+        data = AllocatePictureMemory(bytes);
         if (!data)
             throw PlatformError("Out of memory for a picture of " + std::to_string(width) + " x " +
                                 std::to_string(height) + " pixels");

@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "Color.h"
+#include "PictureMemory.h"
 
 #include <QImage>
 
@@ -75,7 +76,7 @@ private:
     int storedW_ = 0;
     int storedH_ = 0;
     std::ptrdiff_t stride_ = 0;
-    std::unique_ptr<std::uint8_t[]> data_;
+    PictureMemory data_;
     Canvas canvas_;
 };
 

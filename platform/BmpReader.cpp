@@ -332,8 +332,8 @@ void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out)
 void ReadBmpFile(const std::string& fileName, Bitmap& out)
 {
     const FilePtr file = OpenInputFile(fileName);
-    const std::vector<unsigned char> bytes = ReadAll(file.get(), fileName);
-    ReadBmp(bytes.data(), bytes.size(), out);
+    const FileContents bytes = ReadAll(file.get(), fileName);
+    ReadBmp(bytes.data.get(), bytes.size, out);
 }
 
 } // namespace vireska

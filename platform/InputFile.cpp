@@ -28,20 +28,22 @@ FilePtr OpenInputFile(const std::string& fileName)
     return file;
 }
 
-std::vector<unsigned char> ReadAll(std::FILE* file, const std::string& fileName)
+FileContents ReadAll(std::FILE* file, const std::string& fileName)
 {
     struct stat info {};
     if (fstat(fileno(file), &info) != 0)
-        throw PlatformError(CannotOpenFile(fileName));
-    std::vector<unsigned char> bytes;
-    try {
-        bytes.resize(std::size_t(info.st_size));
-    } catch (const std::bad_alloc&) {
-        throw PlatformError("Out of memory reading \"" + fileName + "\"");
-    }
-    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        throw PlatformError(CannotOpenFile(fileName) + ". " + std::strerror(errno));
+    FileContents contents;
+    contents.size = std::size_t(info.st_size);
+    if (contents.size == 0)
+        return contents;
+    contents.data = AllocatePictureMemory(contents.size);
+    if (!contents.data)
+        throw PlatformError("Out of memory reading a file of " + std::to_string(contents.size) +
+                            " bytes");
+    if (std::fread(contents.data.get(), 1, contents.size, file) != contents.size)
         throw PlatformError(CannotOpenFile(fileName) + ". Read error");
-    return bytes;
+    return contents;
 }
 
 } // namespace vireska

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+
+#include "PictureMemory.h"
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace vireska {
 
@@ -17,8 +19,13 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // or any other kind of non-regular file.
 FilePtr OpenInputFile(const std::string& fileName);
 
-// The whole of an opened file.
-std::vector<unsigned char> ReadAll(std::FILE* file, const std::string& fileName);
+// The whole of an opened file, read into memory of its own, so that nothing
+// another program does to the file later can reach the decoder.
+struct FileContents {
+    PictureMemory data;
+    std::size_t size = 0;
+};
+FileContents ReadAll(std::FILE* file, const std::string& fileName);
 
 // The message for a file that cannot be opened or read.
 std::string CannotOpenFile(const std::string& fileName);

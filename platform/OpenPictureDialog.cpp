@@ -55,6 +55,7 @@ bool OpenPictureDialog::Execute(QWidget* owner)
     dialog.setDirectory(InitialDir);
     dialog.setNameFilters(Filters());
     dialog.setObjectName(QStringLiteral("Open"));
+    dialog.resize(820, 460);
 
     auto* preview = new QLabel(&dialog);
     preview->setObjectName(QStringLiteral("preview"));

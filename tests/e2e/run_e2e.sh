@@ -77,6 +77,30 @@ xdotool key Return
 wait_gone '^Opis programu$' 10 || fail "Enter did not close the help box"
 ok "help box closed with Enter"
 
+# Obraz > Otwórz by the access keys, then a photo typed into the dialog.
+xdotool windowfocus --sync "$win"
+xdotool key alt+o
+sleep 0.3
+xdotool key o
+dialog=$(find_window '^Otw' 10) || true
+[ -n "$dialog" ] || fail "Alt+O, O showed no open dialog"
+ok "open dialog $dialog shown"
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 10 "$data/jpeg/testorig.jpg"
+xdotool key Return
+wait_gone '^Otw' 10 || fail "the open dialog did not close"
+sleep 0.5
+import -window root "$work/loaded.png"
+djpeg -dct float -outfile "$work/expected.ppm" "$data/jpeg/testorig.jpg"
+convert "$work/loaded.png" -crop "227x149+$X+$top" +repage "$work/view.ppm"
+diff=$(compare -metric AE "$work/view.ppm" "$work/expected.ppm" null: 2>&1) || true
+[ "$diff" = 0 ] || fail "the view does not show the photo's pixels ($diff differ)"
+rest=$(colours "$work/loaded.png" 100 300 $(( X + 230 )) "$top")
+[ "$rest" = "$background" ] || fail "beside the photo the view shows $rest"
+chart=$(colours "$work/loaded.png" 330 300 $(( X + 336 )) "$top")
+[ "$chart" = "#000000" ] || fail "loading changed the chart: $chart"
+ok "the view shows the photo unscaled at its top-left corner"
+
 /usr/bin/python3 "$here/xclose.py" "$win"
 for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$prog_pid" 2>/dev/null && fail "program still running after its window was closed"

@@ -1,0 +1,62 @@
+#include "Bitmap.h"
+#include "PictureFile.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+using namespace vireska;
+
+namespace {
+
+// A 20-megapixel picture with photo-like detail, written once as JPEG and BMP.
+const QString& PictureDir()
+{
+    static const auto dir = [] {
+        auto d = std::make_unique<QTemporaryDir>();
+        QImage image(5472, 3648, QImage::Format_RGB888);
+        std::uint32_t seed = 12345;
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int noise = int(seed >> 28) - 8;
+                row[3 * x] = uchar(
+                    std::clamp(int(128 + 100 * std::sin(x * 0.003 + y * 0.001)) + noise, 0, 255));
+                row[3 * x + 1] =
+                    uchar(std::clamp(int(128 + 100 * std::cos(y * 0.004)) + noise, 0, 255));
+                row[3 * x + 2] = uchar(std::clamp((x ^ y) & 255, 0, 255));
+            }
+        }
+        image.save(d->filePath(QStringLiteral("photo.jpg")), "JPEG", 90);
+        image.save(d->filePath(QStringLiteral("photo.bmp")), "BMP");
+        return d;
+    }();
+    static const QString path = dir->path();
+    return path;
+}
+
+void LoadPicture(benchmark::State& state, const char* name)
+{
+    const std::string file = QDir(PictureDir()).filePath(QString::fromLatin1(name)).toStdString();
+    for (auto _ : state) {
+        Bitmap picture(PixelFormat::Bgr24);
+        ReadPictureFile(file, picture);
+        benchmark::DoNotOptimize(picture.ScanLine(0));
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(LoadPicture, jpeg, "photo.jpg")
+    ->Name("BM_LoadPicture/jpeg")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadPicture, bmp, "photo.bmp")
+    ->Name("BM_LoadPicture/bmp")
+    ->Unit(benchmark::kMillisecond);
