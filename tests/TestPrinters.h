@@ -13,6 +13,9 @@ inline QByteArray Describe(Color c)
            QByteArray::number(c.b) + ")";
 }
 
-inline char* toString(Color c) { return qstrdup(Describe(c).constData()); }
+inline char* toString(Color c)
+{
+    return qstrdup(Describe(c).constData());
+}
 
 } // namespace vireska

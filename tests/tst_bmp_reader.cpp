@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "BmpReader.h"
 #include "PlatformError.h"
+#include "TestData.h"
 #include "TestPrinters.h"
 
 #include <QFile>
@@ -15,7 +16,7 @@ namespace {
 
 QString Suite(const QString& name)
 {
-    return qEnvironmentVariable("VIRESKA_TEST_DATA") + QStringLiteral("/bmpsuite/") + name;
+    return TestData(QStringLiteral("bmpsuite/") + name);
 }
 
 QByteArray Contents(const QString& path)

@@ -1,8 +1,10 @@
 // Opening pictures in the real main window: the dialog, file drops, and what
 // a load resets, keeps and leaves behind when it fails.
 #include "BmpReader.h"
+#include "BoxCapture.h"
 #include "ImageComponent.h"
 #include "MessageBox.h"
+#include "TestData.h"
 #include "TestPrinters.h"
 #include "kodMainForm.h"
 
@@ -19,26 +21,6 @@
 using namespace vireska;
 
 namespace {
-
-QString Data(const QString& name)
-{
-    return qEnvironmentVariable("VIRESKA_TEST_DATA") + QLatin1Char('/') + name;
-}
-
-class BoxCapture {
-public:
-    BoxCapture()
-    {
-        SetMessageBoxHook([this](QWidget*, const QString& text, const QString&, unsigned flags) {
-            texts.push_back(text);
-            this->flags.push_back(flags);
-            return IDOK;
-        });
-    }
-    ~BoxCapture() { SetMessageBoxHook({}); }
-    QStringList texts;
-    std::vector<unsigned> flags;
-};
 
 // Drops a raw text/uri-list on the window, as a file manager does.
 bool Drop(QWidget* window, const QByteArray& uriList)
@@ -95,10 +77,10 @@ void TestLoadPicture::dropLoadsTheFirstFileOnly()
     BoxCapture boxes;
     TMainForm form;
     QVERIFY(!form.SourceBitmap);
-    const QString first = Data(QStringLiteral("bmpsuite/g/pal8.bmp"));
-    QVERIFY(Drop(&form, UriList({first, Data(QStringLiteral("jpeg/testorig.jpg")),
-                                 Data(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
-    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+    const QString first = TestData(QStringLiteral("bmpsuite/g/pal8.bmp"));
+    QVERIFY(Drop(&form, UriList({first, TestData(QStringLiteral("jpeg/testorig.jpg")),
+                                 TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
+    QVERIFY2(boxes.boxes.empty(), qPrintable(boxes.Texts().join(QLatin1Char('\n'))));
     Bitmap expected;
     ReadBmpFile(first.toStdString(), expected);
     QVERIFY(form.SourceBitmap);
@@ -128,7 +110,7 @@ void TestLoadPicture::loadResetsTheViewAndKeepsTheSamples()
     form.View.ViewOffset = {10, -5};
     form.View.LastMousePos = {100, 100};
     form.View.LineStart = {3, 4};
-    QVERIFY(Drop(&form, UriList({Data(QStringLiteral("jpeg/testorig.jpg"))})));
+    QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
     QCOMPARE(form.SourceBitmap->Width(), 227);
     QVERIFY(form.View == ViewState{});
     QCOMPARE(form.View.LineStart, QPoint(-1, -1));
@@ -137,7 +119,7 @@ void TestLoadPicture::loadResetsTheViewAndKeepsTheSamples()
     QCOMPARE(form.Wykres->Picture().ImageView(), chartBefore); // the chart is not redrawn
 
     // A second picture keeps the samples too.
-    QVERIFY(Drop(&form, UriList({Data(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
+    QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
     QCOMPARE(form.SourceBitmap->Width(), 127);
     QCOMPARE(form.Samples.Count(), 2);
 }
@@ -149,8 +131,9 @@ void TestLoadPicture::failedLoadKeepsTheLastRendering_data()
     QTest::newRow("missing") << QStringLiteral("/nonexistent/a.jpg")
                              << "Cannot open file \"/nonexistent/a.jpg\"";
     QTest::newRow("damaged bitmap")
-        << Data(QStringLiteral("bmpsuite/b/shortfile.bmp")) << "Bitmap image is not valid";
-    QTest::newRow("12-bit JPEG") << Data(QStringLiteral("jpeg/testorig12.jpg")) << "JPEG error #15";
+        << TestData(QStringLiteral("bmpsuite/b/shortfile.bmp")) << "Bitmap image is not valid";
+    QTest::newRow("12-bit JPEG") << TestData(QStringLiteral("jpeg/testorig12.jpg"))
+                                 << "JPEG error #15";
 }
 
 void TestLoadPicture::failedLoadKeepsTheLastRendering()
@@ -159,20 +142,20 @@ void TestLoadPicture::failedLoadKeepsTheLastRendering()
     QFETCH(QString, message);
     BoxCapture boxes;
     TMainForm form;
-    QVERIFY(Drop(&form, UriList({Data(QStringLiteral("jpeg/testorig.jpg"))})));
+    QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
     form.View.ViewOffset = {-20, 7};
     const ViewState viewBefore = form.View;
     const QImage shown = form.Paint->Picture().ImageView().copy();
     QVERIFY(Drop(&form, UriList({file})));
-    QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].startsWith(message), qPrintable(boxes.texts[0]));
-    QCOMPARE(boxes.flags[0], MB_ICONERROR);
+    QCOMPARE(boxes.boxes.size(), std::size_t(1));
+    QVERIFY2(boxes.boxes[0].text.startsWith(message), qPrintable(boxes.boxes[0].text));
+    QCOMPARE(boxes.boxes[0].flags, MB_ICONERROR);
     QVERIFY(form.SourceBitmap);
     QVERIFY(form.SourceBitmap->Empty());
     QVERIFY(form.View == viewBefore);
     QCOMPARE(form.Paint->Picture().ImageView(), shown);
     // The window keeps working: the next load succeeds.
-    QVERIFY(Drop(&form, UriList({Data(QStringLiteral("bmpsuite/g/pal4.bmp"))})));
+    QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("bmpsuite/g/pal4.bmp"))})));
     QCOMPARE(form.SourceBitmap->Width(), 127);
 }
 
@@ -180,23 +163,23 @@ void TestLoadPicture::unsupportedExtensionGivesAnEmptyPictureAndSaysWhy()
 {
     BoxCapture boxes;
     TMainForm form;
-    QVERIFY(Drop(&form, UriList({Data(QStringLiteral("jpeg/testorig.jpg"))})));
+    QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
     QTemporaryDir dir;
     const QString jpeg = dir.filePath(QStringLiteral("photo.jpeg"));
-    QVERIFY(QFile::copy(Data(QStringLiteral("jpeg/testorig.jpg")), jpeg));
+    QVERIFY(QFile::copy(TestData(QStringLiteral("jpeg/testorig.jpg")), jpeg));
     form.View.ViewOffset = {4, 4};
     QVERIFY(Drop(&form, UriList({jpeg})));
     QVERIFY(form.SourceBitmap->Empty());
     QVERIFY(form.Paint->Picture().Empty());
     QVERIFY(form.View == ViewState{});
-    QCOMPARE(boxes.texts, QStringList{QStringLiteral("Można otwierać tylko pliki .jpg i .bmp.")});
-    QCOMPARE(boxes.flags[0], MB_ICONINFORMATION);
+    QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Można otwierać tylko pliki .jpg i .bmp.")});
+    QCOMPARE(boxes.boxes[0].flags, MB_ICONINFORMATION);
 }
 
 void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
 {
     TMainForm form;
-    const QString file = Data(QStringLiteral("jpeg/testimgint.jpg"));
+    const QString file = TestData(QStringLiteral("jpeg/testimgint.jpg"));
     QStringList filters;
     QString directory;
     bool hasPreview = false;
@@ -241,14 +224,14 @@ void TestLoadPicture::droppedNamesReachTheFileSystemAsTheyCame()
     QTemporaryDir dir;
     const QByteArray name = QFile::encodeName(dir.path()) + "/zdj\xea"
                                                             "cie.bmp";
-    QVERIFY(QFile::copy(Data(QStringLiteral("bmpsuite/g/rgb24.bmp")),
+    QVERIFY(QFile::copy(TestData(QStringLiteral("bmpsuite/g/rgb24.bmp")),
                         QStringLiteral("%1/tmp.bmp").arg(dir.path())));
     QVERIFY(std::rename(QFile::encodeName(dir.path() + QStringLiteral("/tmp.bmp")).constData(),
                         name.constData()) == 0);
     BoxCapture boxes;
     TMainForm form;
     QVERIFY(Drop(&form, "file://" + name.toPercentEncoding("/") + "\r\n"));
-    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('\n'))));
+    QVERIFY2(boxes.boxes.empty(), qPrintable(boxes.Texts().join(QLatin1Char('\n'))));
     QVERIFY(form.SourceBitmap);
     QCOMPARE(form.SourceBitmap->Width(), 127);
     std::remove(name.constData()); // Qt cannot name it to clean up

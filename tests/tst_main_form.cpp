@@ -3,6 +3,7 @@
 // Mouse events go through the window system layer, as real ones do, so that
 // scaling and grabs apply.
 #define QTEST_QPA_MOUSE_HANDLING
+#include "BoxCapture.h"
 #include "ImageComponent.h"
 #include "MessageBox.h"
 #include "PlatformError.h"
@@ -19,28 +20,6 @@
 using namespace vireska;
 
 namespace {
-
-struct CapturedBox {
-    QWidget* owner = nullptr;
-    QString text;
-    QString caption;
-    unsigned flags = 0;
-};
-
-// Captures every message box instead of showing it.
-class BoxCapture {
-public:
-    BoxCapture()
-    {
-        SetMessageBoxHook(
-            [this](QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
-                boxes.push_back({owner, text, caption, flags});
-                return IDOK;
-            });
-    }
-    ~BoxCapture() { SetMessageBoxHook({}); }
-    std::vector<CapturedBox> boxes;
-};
 
 bool AllOf(Bitmap& bmp, Color c)
 {

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "PictureFile.h"
 #include "PlatformError.h"
+#include "TestData.h"
 #include "TestPrinters.h"
 
 #include <QDir>
@@ -16,11 +17,6 @@
 using namespace vireska;
 
 namespace {
-
-QString Data(const QString& name)
-{
-    return qEnvironmentVariable("VIRESKA_TEST_DATA") + QLatin1Char('/') + name;
-}
 
 std::string Bytes(const QString& path)
 {
@@ -144,7 +140,7 @@ void TestPictureFile::unsupportedExtensionReadsNothing()
 {
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("real.jpeg"));
-    QVERIFY(QFile::copy(Data(QStringLiteral("jpeg/testorig.jpg")), png));
+    QVERIFY(QFile::copy(TestData(QStringLiteral("jpeg/testorig.jpg")), png));
     Bitmap picture;
     QCOMPARE(ReadPictureFile(Bytes(png), picture), PictureKind::Unsupported);
     QVERIFY(picture.Empty());
@@ -164,7 +160,7 @@ void TestPictureFile::colourJpegEqualsDjpeg_data()
 void TestPictureFile::colourJpegEqualsDjpeg()
 {
     QFETCH(QString, file);
-    const QString path = Data(QStringLiteral("jpeg/") + file);
+    const QString path = TestData(QStringLiteral("jpeg/") + file);
     Bitmap picture;
     QCOMPARE(ReadPictureFile(Bytes(path), picture), PictureKind::Jpeg);
     const Pnm ref = Djpeg(path);
@@ -175,12 +171,12 @@ void TestPictureFile::colourJpegEqualsDjpeg()
 void TestPictureFile::grayscaleKeepsAllLevels()
 {
     Bitmap flat;
-    ReadPictureFile(Bytes(Data(QStringLiteral("jpeg/gray128.jpg"))), flat);
+    ReadPictureFile(Bytes(TestData(QStringLiteral("jpeg/gray128.jpg"))), flat);
     for (int y = 0; y < flat.Height(); ++y)
         for (int x = 0; x < flat.Width(); ++x)
             QCOMPARE(flat.Pixel(x, y), (Color{128, 128, 128}));
 
-    const QString ramp = Data(QStringLiteral("jpeg/grayramp.jpg"));
+    const QString ramp = TestData(QStringLiteral("jpeg/grayramp.jpg"));
     Bitmap picture;
     ReadPictureFile(Bytes(ramp), picture);
     const Pnm ref = Djpeg(ramp);
@@ -196,7 +192,7 @@ void TestPictureFile::grayscaleKeepsAllLevels()
 void TestPictureFile::cmykIsConvertedToRgb()
 {
     Bitmap picture;
-    ReadPictureFile(Bytes(Data(QStringLiteral("jpeg/cmyk.jpg"))), picture);
+    ReadPictureFile(Bytes(TestData(QStringLiteral("jpeg/cmyk.jpg"))), picture);
     QCOMPARE(picture.Width(), 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
@@ -207,7 +203,7 @@ void TestPictureFile::cmykIsConvertedToRgb()
 
 void TestPictureFile::truncatedJpegLoadsAsDecoded()
 {
-    const QString path = Data(QStringLiteral("jpeg/truncated.jpg"));
+    const QString path = TestData(QStringLiteral("jpeg/truncated.jpg"));
     Bitmap picture;
     ReadPictureFile(Bytes(path), picture);
     QCOMPARE(picture.Width(), 227);
@@ -219,7 +215,7 @@ void TestPictureFile::decoderErrors_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message");
-    QTest::newRow("12-bit samples") << Data(QStringLiteral("jpeg/testorig12.jpg"))
+    QTest::newRow("12-bit samples") << TestData(QStringLiteral("jpeg/testorig12.jpg"))
                                     << "JPEG error #15: Unsupported JPEG data precision 12";
     QTest::newRow("a bitmap named .jpg")
         << QStringLiteral("@bitmap.jpg")
@@ -243,9 +239,9 @@ void TestPictureFile::decoderErrors()
     if (file.startsWith(QLatin1Char('@'))) {
         const QString name = dir.filePath(file.mid(1));
         if (name.endsWith(QStringLiteral("bitmap.jpg")))
-            QVERIFY(QFile::copy(Data(QStringLiteral("bmpsuite/g/rgb24.bmp")), name));
+            QVERIFY(QFile::copy(TestData(QStringLiteral("bmpsuite/g/rgb24.bmp")), name));
         else if (name.endsWith(QStringLiteral("photo.bmp")))
-            QVERIFY(QFile::copy(Data(QStringLiteral("jpeg/testorig.jpg")), name));
+            QVERIFY(QFile::copy(TestData(QStringLiteral("jpeg/testorig.jpg")), name));
         else if (name.contains(QStringLiteral("folder")))
             QVERIFY(QDir(dir.path()).mkdir(file.mid(1)));
         else {
@@ -261,7 +257,7 @@ void TestPictureFile::decoderErrors()
 void TestPictureFile::oversizedJpegIsRefusedBeforeDecoding()
 {
     // testorig.jpg with its frame header claiming 60000 x 60000 pixels.
-    QFile in(Data(QStringLiteral("jpeg/testorig.jpg")));
+    QFile in(TestData(QStringLiteral("jpeg/testorig.jpg")));
     QVERIFY(in.open(QIODevice::ReadOnly));
     QByteArray bytes = in.readAll();
     const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
@@ -289,7 +285,7 @@ void TestPictureFile::fileNamesInAnyEncodingOpen()
                                            "cie.jpg",
                                     base + "/zdj\xea"
                                            "cie.jpg"}) {
-        QFile src(Data(QStringLiteral("jpeg/testorig.jpg")));
+        QFile src(TestData(QStringLiteral("jpeg/testorig.jpg")));
         QVERIFY(src.open(QIODevice::ReadOnly));
         const QByteArray data = src.readAll();
         std::FILE* f = std::fopen(name.c_str(), "wb");
