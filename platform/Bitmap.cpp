@@ -53,9 +53,8 @@ void Bitmap::Resize(int width, int height, bool clear)
     CheckPictureSize(width, height);
     const int storedW = std::min(width, limitW_);
     const int storedH = std::min(height, limitH_);
-    // Rows are padded to 4 bytes so that QImage can wrap them without a copy.
     const std::ptrdiff_t stride =
-        (std::ptrdiff_t(storedW) * BytesPerPixel() + 3) & ~std::ptrdiff_t(3);
+        (std::ptrdiff_t(storedW) * BytesPerPixel() + kRowAlign - 1) & ~(kRowAlign - 1);
     const std::size_t bytes = std::size_t(stride) * std::size_t(storedH);
     PictureMemory data;
     if (bytes > 0) {

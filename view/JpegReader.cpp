@@ -5,7 +5,6 @@
 #include "PlatformError.h"
 
 #include <csetjmp>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,7 +47,8 @@ void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width)
 // The libjpeg part, kept free of objects with destructors between setjmp and
 // the library's calls, so that the jump back skips nothing that needs running.
 // Returns false after a decoder error, with `err` describing it.
-bool Decode(std::FILE* file, Bitmap& out, ErrorManager& err, std::vector<JSAMPLE>& cmykRow)
+bool Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManager& err,
+            std::vector<JSAMPLE>& cmykRow)
 {
     jpeg_decompress_struct cinfo{};
     cinfo.err = jpeg_std_error(&err.pub);
@@ -59,7 +59,7 @@ bool Decode(std::FILE* file, Bitmap& out, ErrorManager& err, std::vector<JSAMPLE
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -97,13 +97,20 @@ bool Decode(std::FILE* file, Bitmap& out, ErrorManager& err, std::vector<JSAMPLE
 
 } // namespace
 
+void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out)
+{
+    ErrorManager err{};
+    std::vector<JSAMPLE> cmykRow;
+    if (!Decode(data, size, out, err, cmykRow))
+        throw PlatformError("JPEG error #" + std::to_string(err.code) + ": " + err.message);
+}
+
 void ReadJpegFile(const std::string& fileName, Bitmap& out)
 {
     const FilePtr file = OpenInputFile(fileName);
-    ErrorManager err{};
-    std::vector<JSAMPLE> cmykRow;
-    if (!Decode(file.get(), out, err, cmykRow))
-        throw PlatformError("JPEG error #" + std::to_string(err.code) + ": " + err.message);
+    // Read whole: the compressed file is small beside the picture.
+    const FileContents bytes = ReadAll(file.get(), fileName);
+    ReadJpeg(bytes.data.get(), bytes.size, out);
 }
 
 } // namespace vireska

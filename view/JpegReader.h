@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vireska {
@@ -11,6 +12,9 @@ class Bitmap;
 // Grayscale keeps all 256 levels; CMYK and YCCK are converted to RGB. A
 // decoder error throws "JPEG error #N: <the library's message>"; warnings,
 // such as a truncated file, are not errors. `out` is unspecified on error.
+void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out);
+
+// The same for a file; a file that cannot be opened throws "Cannot open file".
 void ReadJpegFile(const std::string& fileName, Bitmap& out);
 
 } // namespace vireska

@@ -1,0 +1,17 @@
+// libFuzzer target: any bytes through the JPEG decoder.
+#include "Bitmap.h"
+#include "JpegReader.h"
+#include "PlatformError.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    try {
+        vireska::Bitmap picture(vireska::PixelFormat::Bgr24);
+        vireska::ReadJpeg(data, size, picture);
+    } catch (const vireska::PlatformError&) {
+    }
+    return 0;
+}
