@@ -1,5 +1,6 @@
 #include "kodMainForm.h"
 
+#include "Canvas.h"
 #include "Credits.h"
 #include "ErrorHandler.h"
 #include "ImageComponent.h"
@@ -28,10 +29,7 @@ constexpr QPoint kScreenPos(192, 114);
 TMainForm::TMainForm()
 {
     setWindowTitle(QStringLiteral("Vireska"));
-    QFont formFont(QStringLiteral("DejaVu Sans"));
-    formFont.setStyleHint(QFont::SansSerif);
-    formFont.setPixelSize(11); // "MS Sans Serif" at height -11: 8 pt at 96 dpi
-    setFont(formFont);
+    setFont(DefaultFont());
 
     auto* client = new QWidget(this);
     setCentralWidget(client);

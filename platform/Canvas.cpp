@@ -56,12 +56,18 @@ void Normalize(std::int64_t& a, std::int64_t& b)
 
 } // namespace
 
-Canvas::Canvas(Bitmap& bitmap) : bitmap_(bitmap)
+QFont DefaultFont()
 {
-    // 8 pt at 96 dpi: an 11-pixel sans-serif face.
-    font.setFamily(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(11);
+    return f;
+}
+
+Canvas::Canvas(Bitmap& bitmap) : font(DefaultFont()), bitmap_(bitmap)
+{
+    // Drawing is aliased, text too: every pixel is the pen's, the brush's or
+    // the font's colour.
     font.setStyleStrategy(QFont::NoAntialias);
 }
 

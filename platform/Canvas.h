@@ -27,6 +27,10 @@ struct Brush {
     Color color = clWhite;
 };
 
+// The platform's default font: an 8-point sans-serif face at 96 dpi (11
+// pixels), the counterpart of "MS Sans Serif" at height -11.
+QFont DefaultFont();
+
 // The drawing surface of one bitmap. Pen, brush, font and the current
 // position keep their values from one call to the next. Boxes exclude their
 // right and bottom edge, LineTo leaves out its end point, everything is
