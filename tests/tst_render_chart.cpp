@@ -86,6 +86,7 @@ private Q_SLOTS:
     void noSamplesIsSolidBlack();
     void oneSampleShowsOnlyAveragesAndItsReadout_data();
     void oneSampleShowsOnlyAveragesAndItsReadout();
+    void oneSampleIsReadOutAtEveryCursorPosition();
     void twoSamples();
     void cursorPastTheLastSampleShowsNoReadout();
     void zeroValueMarkersShowTheirUpperHalf();
@@ -141,6 +142,18 @@ void TestRenderChart::oneSampleShowsOnlyAveragesAndItsReadout()
                 QCOMPARE(chart.Pixel(x, y), clBlack);
     VerifyCursorLine(chart, 0);
     VerifyReadout(chart, {100, 150, 200}, {100, 150, 200});
+}
+
+void TestRenderChart::oneSampleIsReadOutAtEveryCursorPosition()
+{
+    const SampleList samples = Make({{100, 150, 200}});
+    Bitmap chart(PixelFormat::Rgb32);
+    for (int x = 0; x < W; ++x) {
+        RenderChart(chart, W, H, samples, x);
+        QCOMPARE(chart.Pixel(0, 5), clWhite);
+        QCOMPARE(chart.Pixel(W - 58, 115), clWhite);
+        QCOMPARE(chart.Pixel(W - 8, 30), (Color{100, 150, 200}));
+    }
 }
 
 void TestRenderChart::twoSamples()
