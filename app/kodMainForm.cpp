@@ -40,6 +40,19 @@ TMainForm::TMainForm()
     Paint->OnMouseMove = [this](ShiftState s, int x, int y) { PaintMouseMove(s, x, y); };
     Wykres->OnMouseMove = [this](ShiftState s, int x, int y) { WykresMouseMove(s, x, y); };
 
+    // The preview shows what opening the file would give.
+    Open.Preview = [](const std::string& fileName) -> std::optional<QImage> {
+        if (KindOf(fileName) == PictureKind::Unsupported)
+            return std::nullopt;
+        try {
+            Bitmap picture(PixelFormat::Bgr24);
+            ReadPictureFile(fileName, picture);
+            return picture.ImageView().copy();
+        } catch (const std::exception&) {
+            return QImage();
+        }
+    };
+
     Status = new StatusBar(this, kStatusHeight, {kStatusPanelWidth, kStatusPanelWidth});
     Status->setObjectName(QStringLiteral("Status"));
     setStatusBar(Status);

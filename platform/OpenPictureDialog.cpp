@@ -12,16 +12,26 @@ namespace {
 
 constexpr int kPreviewSide = 200;
 
-void ShowPreview(QLabel* pane, const QString& path)
+QImage ReadWithQt(const QString& path)
 {
     QImageReader reader(path);
-    QSize size = reader.size();
+    const QSize size = reader.size();
     if (size.isValid() && (size.width() > kPreviewSide || size.height() > kPreviewSide)) {
-        // Only the preview is scaled; decoding at the smaller size keeps big
-        // photos quick.
+        // Decoding at the smaller size keeps big pictures quick.
         reader.setScaledSize(size.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));
     }
-    const QImage image = reader.read();
+    return reader.read();
+}
+
+void ShowPreview(QLabel* pane, const QString& path, const OpenPictureDialog::PreviewDecoder& decode)
+{
+    const std::optional<QImage> own =
+        decode ? decode(QFile::encodeName(path).toStdString()) : std::nullopt;
+    QImage image = own ? *own : ReadWithQt(path);
+    // Only the preview is scaled, never the picture itself.
+    if (image.width() > kPreviewSide || image.height() > kPreviewSide)
+        image =
+            image.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (image.isNull()) {
         pane->setPixmap({});
         pane->setText(QStringLiteral("(brak podglądu)"));
@@ -65,7 +75,7 @@ bool OpenPictureDialog::Execute(QWidget* owner)
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
-                     [preview](const QString& path) { ShowPreview(preview, path); });
+                     [this, preview](const QString& path) { ShowPreview(preview, path, Preview); });
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -16,6 +19,12 @@ public:
     QString InitialDir;
     // The chosen file's full name, as the file system spells it.
     std::string FileName;
+
+    // Decodes the preview of a file the program reads itself (nullopt: not
+    // one of those; a null image: it cannot be read). Other files are
+    // previewed by Qt's own readers.
+    using PreviewDecoder = std::function<std::optional<QImage>(const std::string& fileName)>;
+    PreviewDecoder Preview;
 
     static QStringList Filters();
 

@@ -183,12 +183,22 @@ void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
     QStringList filters;
     QString directory;
     bool hasPreview = false;
+    QSize previewSize;
+    QString brokenPreview;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         filters = dialog->nameFilters();
         directory = dialog->directory().absolutePath();
-        hasPreview = dialog->findChild<QLabel*>(QStringLiteral("preview")) != nullptr;
+        auto* preview = dialog->findChild<QLabel*>(QStringLiteral("preview"));
+        hasPreview = preview != nullptr;
+        if (!preview)
+            return;
+        // The preview shows what loading gives, scaled to fit the pane.
+        Q_EMIT dialog->currentChanged(TestData(QStringLiteral("bmpsuite/b/shortfile.bmp")));
+        brokenPreview = preview->text();
+        Q_EMIT dialog->currentChanged(file);
+        previewSize = preview->pixmap().size();
         dialog->selectFile(file);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
@@ -202,6 +212,8 @@ void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
                      QStringLiteral("Metafiles (*.wmf)")}));
     QCOMPARE(directory, QCoreApplication::applicationDirPath());
     QVERIFY(hasPreview);
+    QCOMPARE(previewSize, QSize(200, 131)); // 227 x 149, scaled to the 200-pixel pane
+    QCOMPARE(brokenPreview, QStringLiteral("(brak podglądu)"));
     QVERIFY(form.SourceBitmap);
     QCOMPARE(form.SourceBitmap->Width(), 227);
     QCOMPARE(form.SourceBitmap->Height(), 149);
