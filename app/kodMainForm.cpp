@@ -6,7 +6,9 @@
 #include "ImageComponent.h"
 #include "MessageBox.h"
 #include "PictureFile.h"
+#include "PictureView.h"
 #include "RenderChart.h"
+#include "SamplingGestures.h"
 #include "StatusBar.h"
 
 #include <QCoreApplication>
@@ -37,6 +39,9 @@ TMainForm::TMainForm()
     Paint->setObjectName(QStringLiteral("Paint"));
     Wykres = new ImageComponent(client, 336, 0, 330, 300);
     Wykres->setObjectName(QStringLiteral("Wykres"));
+    Paint->OnMouseDown = [this](MouseButton b, ShiftState s, int x, int y) {
+        PaintMouseDown(b, s, x, y);
+    };
     Paint->OnMouseMove = [this](ShiftState s, int x, int y) { PaintMouseMove(s, x, y); };
     Wykres->OnMouseMove = [this](ShiftState s, int x, int y) { WykresMouseMove(s, x, y); };
 
@@ -140,9 +145,16 @@ void TMainForm::LoadPicture(const std::string& fileName)
         MessageBoxA(this, UnsupportedFileText(), QStringLiteral("Vireska"), MB_ICONINFORMATION);
 }
 
-void TMainForm::PaintMouseMove(ShiftState, int, int)
+void TMainForm::PaintMouseMove(ShiftState shift, int x, int y)
 {
-    // The picture view's redraw and read-out come with the view itself.
+    MovePictureView(SourceBitmap.get(), View, Paint->Picture(), Paint->width(), shift, x, y,
+                    [this](int panel, const QString& text) { Status->SetPanelText(panel, text); });
+}
+
+void TMainForm::PaintMouseDown(MouseButton, ShiftState shift, int x, int y)
+{
+    // Which button caused the press does not matter: the held set does.
+    PressPictureView(SourceBitmap.get(), View, Samples, shift, x, y, [this] { DrawChart(); });
 }
 
 void TMainForm::Pomoc1Click()

@@ -47,6 +47,7 @@ public:
     void FormCreate();
     void Otwrz1Click();
     void Pomoc1Click();
+    void PaintMouseDown(MouseButton button, ShiftState shift, int x, int y);
     void PaintMouseMove(ShiftState shift, int x, int y);
     void WykresMouseMove(ShiftState shift, int x, int y);
     void WMDropFiles(const DropFiles& drop) override;

@@ -4,6 +4,7 @@
 #include "BoxCapture.h"
 #include "ImageComponent.h"
 #include "MessageBox.h"
+#include "StatusBar.h"
 #include "TestData.h"
 #include "TestPrinters.h"
 #include "kodMainForm.h"
@@ -112,9 +113,13 @@ void TestLoadPicture::loadResetsTheViewAndKeepsTheSamples()
     form.View.LineStart = {3, 4};
     QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
     QCOMPARE(form.SourceBitmap->Width(), 227);
-    QVERIFY(form.View == ViewState{});
+    QCOMPARE(form.View.ViewOffset, QPoint(0, 0));
     QCOMPARE(form.View.LineStart, QPoint(-1, -1));
-    QCOMPARE(form.View.LastMousePos, QPoint(-1, -1));
+    QCOMPARE(form.View.LineEnd, QPoint(-1, -1));
+    // The view rendered itself once for the position (0, 0).
+    QCOMPARE(form.View.LastMousePos, QPoint(0, 0));
+    QCOMPARE(form.Status->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
+    QCOMPARE(form.Status->PanelText(1), QStringLiteral("Przesuniecie Y: 0"));
     QCOMPARE(form.Samples.Count(), 2);
     QCOMPARE(form.Wykres->Picture().ImageView(), chartBefore); // the chart is not redrawn
 

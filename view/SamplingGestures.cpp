@@ -1,0 +1,50 @@
+#include "SamplingGestures.h"
+
+#include "Bitmap.h"
+#include "PictureView.h"
+
+namespace vireska {
+
+namespace {
+
+const QPoint kNone(-1, -1);
+
+void Append(SampleList& samples, Color c)
+{
+    samples.Append(c.r, c.g, c.b);
+}
+
+} // namespace
+
+void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& samples, ShiftState shift,
+                      int x, int y, const std::function<void()>& drawChart)
+{
+    if (!InsidePicture(picture, view, x, y))
+        return;
+    const QPoint at = QPoint(x, y) - view.ViewOffset;
+    if (shift.Contains(ssLeft)) {
+        Append(samples, RowRead(*picture, at.x(), at.y()));
+        drawChart();
+    }
+    if (!shift.Contains(ssMiddle))
+        return;
+    if (view.LineStart == kNone) {
+        view.LineStart = at;
+        return;
+    }
+    view.LineEnd = at;
+    const QPoint a = view.LineStart, b = view.LineEnd;
+    if (a.x() == b.x()) { // first, so that a second press on the same pixel counts as vertical
+        for (int py = a.y(); py <= b.y(); ++py)
+            Append(samples, picture->Pixel(a.x(), py));
+        drawChart();
+    } else if (a.y() == b.y()) {
+        for (int px = a.x(); px <= b.x(); ++px)
+            Append(samples, picture->Pixel(px, a.y()));
+        drawChart();
+    }
+    view.LineStart = kNone;
+    view.LineEnd = kNone;
+}
+
+} // namespace vireska
