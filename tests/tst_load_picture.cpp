@@ -1,5 +1,7 @@
 // Opening pictures in the real main window: the dialog, file drops, and what
 // a load resets, keeps and leaves behind when it fails.
+#define QTEST_QPA_MOUSE_HANDLING // mouse events through the window system, as real ones
+
 #include "BmpReader.h"
 #include "BoxCapture.h"
 #include "ImageComponent.h"
@@ -147,6 +149,8 @@ void TestLoadPicture::failedLoadKeepsTheLastRendering()
     QFETCH(QString, message);
     BoxCapture boxes;
     TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
     form.View.ViewOffset = {-20, 7};
     const ViewState viewBefore = form.View;
@@ -157,6 +161,13 @@ void TestLoadPicture::failedLoadKeepsTheLastRendering()
     QCOMPARE(boxes.boxes[0].flags, MB_ICONERROR);
     QVERIFY(form.SourceBitmap);
     QVERIFY(form.SourceBitmap->Empty());
+    QVERIFY(form.View == viewBefore);
+    QCOMPARE(form.Paint->Picture().ImageView(), shown);
+    // With the working picture empty, the view and the gestures ignore the mouse.
+    QTest::mousePress(form.Paint, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(form.Paint, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(form.Paint, QPoint(30, 30));
+    QCOMPARE(form.Samples.Count(), 0);
     QVERIFY(form.View == viewBefore);
     QCOMPARE(form.Paint->Picture().ImageView(), shown);
     // The window keeps working: the next load succeeds.

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void helpShowsTheProgramDescription();
     void escapingExceptionIsShownAndTheWindowKeepsWorking();
     void resizingMovesOnlyTheStatusBar();
+    void clicksOnThePictureFillTheChart();
 };
 
 void TestMainForm::componentsHaveTheirDesignGeometry()
@@ -197,6 +198,34 @@ void TestMainForm::resizingMovesOnlyTheStatusBar()
     QCOMPARE(form.Paint->geometry(), QRect(0, 0, 330, 300));
     QCOMPARE(form.Wykres->geometry(), QRect(336, 0, 330, 300));
     QCOMPARE(form.Status->geometry(), QRect(0, 600 - 19, 900, 19));
+}
+
+void TestMainForm::clicksOnThePictureFillTheChart()
+{
+    TMainForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+    form.SourceBitmap->SetSize(40, 30);
+    form.SourceBitmap->GetCanvas().brush.color = {10, 20, 30};
+    form.SourceBitmap->GetCanvas().FillRect(0, 0, 40, 30);
+    QTest::mouseMove(form.Paint, QPoint(5, 5));
+    QCOMPARE(form.Status->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
+    QTest::mouseClick(form.Paint, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(form.Samples.Count(), 1);
+    QCOMPARE(form.Samples[0], (ColorSample{10, 20, 30}));
+    QCOMPARE(form.Wykres->Picture().Pixel(1, 300 - 10), clRed); // the dashed red average
+    // Two middle clicks: a vertical segment of 4 pixels.
+    QTest::mouseClick(form.Paint, Qt::MiddleButton, {}, QPoint(8, 3));
+    QTest::mouseClick(form.Paint, Qt::MiddleButton, {}, QPoint(8, 6));
+    QCOMPARE(form.Samples.Count(), 5);
+    // A right-button drag moves the picture and reports its offset.
+    QTest::mousePress(form.Paint, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseMove(form.Paint, QPoint(25, 14));
+    QTest::mouseRelease(form.Paint, Qt::RightButton, {}, QPoint(25, 14));
+    QCOMPARE(form.View.ViewOffset, QPoint(15, 4));
+    QCOMPARE(form.Status->PanelText(0), QStringLiteral("Przesuniecie X: 15"));
+    QCOMPARE(form.Status->PanelText(1), QStringLiteral("Przesuniecie Y: 4"));
 }
 
 QTEST_MAIN(TestMainForm)

@@ -3,6 +3,7 @@
 #include "ChartStatistics.h"
 #include "RenderChart.h"
 #include "TestPrinters.h"
+#include "TextCheck.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -34,20 +35,9 @@ int CountOf(const Bitmap& bmp, Color c)
     return n;
 }
 
-// True when `text`, written on white at (x, y), is what the chart shows there,
-// up to the column where the swatch starts.
 bool ShowsText(Bitmap& chart, int x, int y, const QString& text)
 {
-    Bitmap ref(PixelFormat::Rgb32);
-    const QFontMetrics metrics(ref.GetCanvas().font);
-    ref.SetSize(metrics.horizontalAdvance(text), metrics.height());
-    ref.GetCanvas().brush.color = clWhite;
-    ref.GetCanvas().TextOut(0, 0, text);
-    for (int dy = 0; dy < ref.Height(); ++dy)
-        for (int dx = 0; dx < ref.Width() && x + dx < W - 15; ++dx)
-            if (!(ref.Pixel(dx, dy) == chart.Pixel(x + dx, y + dy)))
-                return false;
-    return true;
+    return ::ShowsText(chart, x, y, text, W - 15); // the swatch covers the rest
 }
 
 void VerifyReadout(Bitmap& chart, ColorSample s, ChannelAverages avg)

@@ -1,0 +1,23 @@
+#pragma once
+
+// Whether a bitmap shows a text, written with the canvas's default font on a
+// white box at (x, y): compared pixel by pixel, up to column `stopX`.
+#include "Bitmap.h"
+
+#include <QFontMetrics>
+#include <QString>
+
+inline bool ShowsText(const vireska::Bitmap& shown, int x, int y, const QString& text, int stopX)
+{
+    using namespace vireska;
+    Bitmap ref(PixelFormat::Rgb32);
+    const QFontMetrics metrics(ref.GetCanvas().font);
+    ref.SetSize(metrics.horizontalAdvance(text), metrics.height());
+    ref.GetCanvas().brush.color = clWhite;
+    ref.GetCanvas().TextOut(0, 0, text);
+    for (int dy = 0; dy < ref.Height(); ++dy)
+        for (int dx = 0; dx < ref.Width() && x + dx < stopX; ++dx)
+            if (!(ref.Pixel(dx, dy) == shown.Pixel(x + dx, y + dy)))
+                return false;
+    return true;
+}

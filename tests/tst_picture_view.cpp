@@ -1,0 +1,321 @@
+// The picture view and the sampling gestures, on small bitmaps.
+#include "Bitmap.h"
+#include "PictureView.h"
+#include "SamplingGestures.h"
+#include "TestPrinters.h"
+#include "TextCheck.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <memory>
+
+using namespace vireska;
+
+namespace {
+
+constexpr int PW = 330;
+constexpr Color kBackground{80, 80, 115};
+
+Color PictureColour(int x, int y)
+{
+    return {std::uint8_t(x % 256), std::uint8_t(y % 256), std::uint8_t((x * 7 + y) % 256)};
+}
+
+std::unique_ptr<Bitmap> MakePicture(int w, int h)
+{
+    auto p = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+    p->SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Color c = PictureColour(x, y);
+            std::uint8_t* px = p->ScanLine(y) + 3 * x;
+            px[0] = c.b, px[1] = c.g, px[2] = c.r;
+        }
+    return p;
+}
+
+// A view as a load leaves it: the picture's size, only 330 x 300 stored.
+struct View {
+    explicit View(int w = 400, int h = 350) : picture(MakePicture(w, h)), bitmap(PixelFormat::Rgb32, PW, 300)
+    {
+        bitmap.SetSize(w, h);
+        bitmap.GetCanvas().Draw(0, 0, *picture);
+    }
+    void Move(ShiftState shift, int x, int y)
+    {
+        MovePictureView(picture.get(), state, bitmap, PW, shift, x, y,
+                        [this](int panel, const QString& text) { status[panel] = text; });
+    }
+    void Press(ShiftState shift, int x, int y)
+    {
+        PressPictureView(picture.get(), state, samples, shift, x, y, [this] { ++redraws; });
+    }
+    std::unique_ptr<Bitmap> picture;
+    Bitmap bitmap;
+    ViewState state;
+    QString status[2];
+    SampleList samples;
+    int redraws = 0;
+};
+
+const ShiftState kNoButton;
+const ShiftState kLeft(ssLeft);
+const ShiftState kRight(ssRight);
+const ShiftState kMiddle(ssMiddle);
+
+} // namespace
+
+class TestPictureView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noPictureIgnoresTheMouse();
+    void justLoadedShowsTheTopLeftPixel();
+    void rightDragMovesThePicture_data();
+    void rightDragMovesThePicture();
+    void uncoveredViewShowsTheBackground();
+    void narrowPictureHidesTheReadout();
+    void pendingLineFollowsTheMouseAndThePicture();
+    void movesOffThePictureChangeNothing();
+    void readoutBrightnessTruncates();
+
+    void leftClickSamplesThePixel();
+    void middleClicksSampleASegment_data();
+    void middleClicksSampleASegment();
+    void middleClickOffThePictureKeepsTheGesture();
+    void leftAndMiddleTogether();
+    void lineStartStaysOnItsPixelWhileDragging();
+    void clicksWithoutAPictureDoNothing();
+};
+
+void TestPictureView::noPictureIgnoresTheMouse()
+{
+    View v;
+    ViewState state;
+    QString status[2];
+    const QImage before = v.bitmap.ImageView().copy();
+    MovePictureView(nullptr, state, v.bitmap, PW, kRight, 10, 10,
+                    [&](int panel, const QString& text) { status[panel] = text; });
+    QVERIFY(state == ViewState{});
+    QVERIFY(status[0].isEmpty() && status[1].isEmpty());
+    QCOMPARE(v.bitmap.ImageView(), before);
+    Bitmap empty;
+    MovePictureView(&empty, state, v.bitmap, PW, kNoButton, 0, 0, [&](int, const QString&) { QFAIL("status written"); });
+    QVERIFY(state == ViewState{});
+}
+
+void TestPictureView::justLoadedShowsTheTopLeftPixel()
+{
+    View v;
+    v.Move(kNoButton, 0, 0);
+    QCOMPARE(v.bitmap.Pixel(5, 150), PictureColour(5, 150));
+    QCOMPARE(v.bitmap.Pixel(PW - 60, 105), clBlack); // the box's outline
+    QCOMPARE(v.bitmap.Pixel(PW - 55, 105), clWhite);
+    QCOMPARE(v.bitmap.Pixel(PW - 30, 90), PictureColour(0, 0)); // the swatch
+    QCOMPARE(v.bitmap.Pixel(PW - 50, 80), clBlack);
+    const Color c = PictureColour(0, 0);
+    QVERIFY(ShowsText(v.bitmap, PW - 50, 10, QStringLiteral("R: %1").arg(c.r), PW));
+    QVERIFY(ShowsText(v.bitmap, PW - 50, 25, QStringLiteral("G: %1").arg(c.g), PW));
+    QVERIFY(ShowsText(v.bitmap, PW - 50, 40, QStringLiteral("B: %1").arg(c.b), PW));
+    QVERIFY(ShowsText(v.bitmap, PW - 50, 55, QStringLiteral("Jas: %1").arg((c.r + c.g + c.b) / 3), PW));
+    QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: 0"));
+    QCOMPARE(v.status[1], QStringLiteral("Przesuniecie Y: 0"));
+    QCOMPARE(v.state.LastMousePos, QPoint(0, 0));
+}
+
+void TestPictureView::rightDragMovesThePicture_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("right and up") << QPoint(100, 100) << QPoint(110, 95);
+    QTest::newRow("left and down") << QPoint(200, 100) << QPoint(150, 130);
+}
+
+void TestPictureView::rightDragMovesThePicture()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    View v;
+    v.Move(kNoButton, from.x(), from.y());
+    v.Move(kRight, to.x(), to.y());
+    const QPoint offset = to - from;
+    QCOMPARE(v.state.ViewOffset, offset);
+    QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: %1").arg(offset.x()));
+    QCOMPARE(v.status[1], QStringLiteral("Przesuniecie Y: %1").arg(offset.y()));
+    // The pixel under the mouse is the one that was under it before.
+    QCOMPARE(v.bitmap.Pixel(to.x(), to.y()), PictureColour(from.x(), from.y()));
+    QCOMPARE(v.state.LastMousePos, to);
+    // Moving without the button reads, but does not drag.
+    v.Move(kNoButton, to.x() + 3, to.y());
+    QCOMPARE(v.state.ViewOffset, offset);
+}
+
+void TestPictureView::uncoveredViewShowsTheBackground()
+{
+    View v;
+    v.Move(kNoButton, 300, 250);
+    v.Move(kRight, 100, 50); // offset (-200, -200): the lower right parts come into view
+    QCOMPARE(v.state.ViewOffset, QPoint(-200, -200));
+    QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: -200"));
+    QCOMPARE(v.bitmap.Pixel(100, 120), PictureColour(300, 320));
+    QCOMPARE(v.bitmap.Pixel(250, 200), kBackground);
+    QCOMPARE(v.bitmap.Pixel(10, 160), kBackground);
+}
+
+void TestPictureView::narrowPictureHidesTheReadout()
+{
+    View v(200, 120);
+    v.Move(kNoButton, 50, 50);
+    QCOMPARE(v.bitmap.Width(), 200);
+    QCOMPARE(v.bitmap.StoredWidth(), 200); // the box from x = 270 lies beyond the bitmap
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x)
+            QCOMPARE(v.bitmap.Pixel(x, y), PictureColour(x, y));
+    QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: 0"));
+}
+
+void TestPictureView::pendingLineFollowsTheMouseAndThePicture()
+{
+    View v;
+    v.state.LineStart = {10, 20};
+    v.Move(kNoButton, 60, 20);
+    for (int x = 10; x < 60; ++x)
+        QCOMPARE(v.bitmap.Pixel(x, 20), clBlack);
+    QCOMPARE(v.bitmap.Pixel(60, 20), PictureColour(60, 20)); // the end is left out
+    v.Move(kRight, 70, 30); // the picture moves by (10, 10), and the line's start with it
+    for (int x = 20; x < 70; ++x)
+        QCOMPARE(v.bitmap.Pixel(x, 30), clBlack);
+    QCOMPARE(v.bitmap.Pixel(15, 20), PictureColour(5, 10));
+}
+
+void TestPictureView::movesOffThePictureChangeNothing()
+{
+    View v;
+    v.Move(kNoButton, 100, 100);
+    v.Move(kRight, 50, 50); // offset (-50, -50)
+    const ViewState state = v.state;
+    const QImage shown = v.bitmap.ImageView().copy();
+    v.Move(kRight, 360, 320); // off the picture (and the view): captured, but not inside
+    QVERIFY(v.state == state);
+    QCOMPARE(v.bitmap.ImageView(), shown);
+    // Coming back with the button held jumps by the distance from the last handled move.
+    v.Move(kRight, 100, 70);
+    QCOMPARE(v.state.ViewOffset, QPoint(0, -30));
+}
+
+void TestPictureView::readoutBrightnessTruncates()
+{
+    View v(10, 10);
+    std::uint8_t* p = v.picture->ScanLine(3) + 3 * 4;
+    p[0] = 2, p[1] = 2, p[2] = 1; // (1, 2, 2): 5 / 3 shows 1, where the chart shows 2
+    Bitmap wide(PixelFormat::Rgb32, PW, 300);
+    wide.SetSize(PW, 300); // a bitmap wide enough to hold the box
+    ViewState state;
+    MovePictureView(v.picture.get(), state, wide, PW, kNoButton, 4, 3, [](int, const QString&) {});
+    QVERIFY(ShowsText(wide, PW - 50, 55, QStringLiteral("Jas: 1"), PW));
+    QVERIFY(!ShowsText(wide, PW - 50, 55, QStringLiteral("Jas: 2"), PW));
+}
+
+void TestPictureView::leftClickSamplesThePixel()
+{
+    View v;
+    v.state.ViewOffset = {-5, 3};
+    v.Press(kLeft, 20, 30);
+    QCOMPARE(v.samples.Count(), 1);
+    const Color c = PictureColour(25, 27);
+    QCOMPARE(v.samples[0], (ColorSample{c.r, c.g, c.b}));
+    QCOMPARE(v.redraws, 1);
+    QVERIFY(v.state.LineStart == QPoint(-1, -1));
+}
+
+void TestPictureView::middleClicksSampleASegment_data()
+{
+    QTest::addColumn<QPoint>("first");
+    QTest::addColumn<QPoint>("second");
+    QTest::addColumn<QList<QPoint>>("sampled");
+    QTest::addColumn<int>("redraws");
+    QList<QPoint> down, right;
+    for (int y = 40; y <= 45; ++y)
+        down << QPoint(10, y);
+    for (int x = 10; x <= 20; ++x)
+        right << QPoint(x, 40);
+    QTest::newRow("vertical, downwards") << QPoint(10, 40) << QPoint(10, 45) << down << 1;
+    QTest::newRow("vertical, upwards") << QPoint(10, 45) << QPoint(10, 40) << QList<QPoint>{} << 1;
+    QTest::newRow("horizontal, rightwards") << QPoint(10, 40) << QPoint(20, 40) << right << 1;
+    QTest::newRow("horizontal, leftwards") << QPoint(20, 40) << QPoint(10, 40) << QList<QPoint>{} << 1;
+    QTest::newRow("slanted") << QPoint(10, 40) << QPoint(12, 43) << QList<QPoint>{} << 0;
+    QTest::newRow("same pixel") << QPoint(7, 7) << QPoint(7, 7) << QList<QPoint>{QPoint(7, 7)} << 1;
+}
+
+void TestPictureView::middleClicksSampleASegment()
+{
+    QFETCH(QPoint, first);
+    QFETCH(QPoint, second);
+    QFETCH(QList<QPoint>, sampled);
+    QFETCH(int, redraws);
+    View v;
+    v.Press(kMiddle, first.x(), first.y());
+    QCOMPARE(v.state.LineStart, first);
+    QCOMPARE(v.state.LineEnd, QPoint(-1, -1));
+    QCOMPARE(v.redraws, 0);
+    v.Press(kMiddle, second.x(), second.y());
+    QCOMPARE(v.samples.Count(), sampled.size());
+    for (qsizetype i = 0; i < sampled.size(); ++i) {
+        const Color c = PictureColour(sampled[i].x(), sampled[i].y());
+        QCOMPARE(v.samples[i], (ColorSample{c.r, c.g, c.b}));
+    }
+    QCOMPARE(v.redraws, redraws);
+    QCOMPARE(v.state.LineStart, QPoint(-1, -1));
+    QCOMPARE(v.state.LineEnd, QPoint(-1, -1));
+}
+
+void TestPictureView::middleClickOffThePictureKeepsTheGesture()
+{
+    View v;
+    v.state.ViewOffset = {-200, 0}; // view x 200.. shows nothing of the picture
+    v.Press(kMiddle, 50, 50);
+    v.Press(kMiddle, 250, 50); // on the uncovered background
+    QCOMPARE(v.state.LineStart, QPoint(250, 50));
+    QCOMPARE(v.samples.Count(), 0);
+    v.Press(kMiddle, 190, 50);
+    QCOMPARE(v.samples.Count(), 390 - 250 + 1); // picture x 250..390
+    QCOMPARE(v.state.LineStart, QPoint(-1, -1));
+}
+
+void TestPictureView::leftAndMiddleTogether()
+{
+    View v;
+    v.Press(ShiftState(ssLeft | ssMiddle), 30, 40);
+    QCOMPARE(v.samples.Count(), 1);
+    QCOMPARE(v.redraws, 1);
+    QCOMPARE(v.state.LineStart, QPoint(30, 40));
+}
+
+void TestPictureView::lineStartStaysOnItsPixelWhileDragging()
+{
+    View v;
+    v.Press(kMiddle, 10, 40);
+    v.Move(kNoButton, 10, 40);
+    v.Move(kRight, 30, 40); // the picture moves 20 to the right
+    v.Press(kMiddle, 30, 42); // picture (10, 42): vertical from the same pixel
+    QCOMPARE(v.samples.Count(), 3);
+    const Color c = PictureColour(10, 42);
+    QCOMPARE(v.samples[2], (ColorSample{c.r, c.g, c.b}));
+}
+
+void TestPictureView::clicksWithoutAPictureDoNothing()
+{
+    ViewState state;
+    SampleList samples;
+    int redraws = 0;
+    PressPictureView(nullptr, state, samples, ShiftState(ssLeft | ssMiddle), 5, 5, [&] { ++redraws; });
+    Bitmap empty;
+    PressPictureView(&empty, state, samples, ShiftState(ssLeft | ssMiddle), 0, 0, [&] { ++redraws; });
+    QCOMPARE(samples.Count(), 0);
+    QCOMPARE(redraws, 0);
+    QVERIFY(state == ViewState{});
+}
+
+QTEST_MAIN(TestPictureView)
+#include "tst_picture_view.moc"
