@@ -101,6 +101,38 @@ chart=$(colours "$work/loaded.png" 330 300 $(( X + 336 )) "$top")
 [ "$chart" = "#000000" ] || fail "loading changed the chart: $chart"
 ok "the view shows the photo unscaled at its top-left corner"
 
+# A left click samples the pixel: the chart is no longer black.
+xdotool mousemove $(( X + 50 )) $(( top + 50 )) click 1
+sleep 0.3
+import -window root "$work/sampled.png"
+[ "$(colours "$work/sampled.png" 330 300 $(( X + 336 )) "$top" | wc -l)" -gt 1 ] ||
+    fail "a click on the photo drew nothing on the chart"
+ok "a left click added a sample to the chart"
+
+# A right-button drag by (20, 10) moves the photo with the mouse.
+xdotool mousemove $(( X + 100 )) $(( top + 100 ))
+xdotool mousedown 3
+xdotool mousemove $(( X + 110 )) $(( top + 105 ))
+xdotool mousemove $(( X + 120 )) $(( top + 110 ))
+xdotool mouseup 3
+sleep 0.3
+import -window root "$work/dragged.png"
+convert "$work/dragged.png" -crop "207x139+$(( X + 20 ))+$(( top + 10 ))" +repage "$work/moved.ppm"
+convert "$work/expected.ppm" -crop 207x139+0+0 +repage "$work/expected-part.ppm"
+diff=$(compare -metric AE "$work/moved.ppm" "$work/expected-part.ppm" null: 2>&1) || true
+[ "$diff" = 0 ] || fail "after the drag the photo is not at (20, 10) ($diff pixels differ)"
+uncovered=$(pixel "$work/dragged.png" $(( X + 5 )) $(( top + 5 )))
+[ "$uncovered" = "#505073" ] || fail "the uncovered view shows $uncovered, not rgb(80, 80, 115)"
+ok "a right drag moved the photo by (20, 10)"
+
+# Hovering the chart shows the sample's read-out box.
+xdotool mousemove $(( X + 336 + 10 )) $(( top + 150 ))
+sleep 0.3
+import -window root "$work/hover.png"
+box=$(pixel "$work/hover.png" $(( X + 336 + 275 )) $(( top + 115 )))
+[ "$box" = "#FFFFFF" ] || fail "hovering the chart showed no read-out box ($box)"
+ok "hovering the chart shows the read-out"
+
 /usr/bin/python3 "$here/xclose.py" "$win"
 for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$prog_pid" 2>/dev/null && fail "program still running after its window was closed"
