@@ -37,7 +37,8 @@ std::unique_ptr<Bitmap> MakePicture(int w, int h)
 
 // A view as a load leaves it: the picture's size, only 330 x 300 stored.
 struct View {
-    explicit View(int w = 400, int h = 350) : picture(MakePicture(w, h)), bitmap(PixelFormat::Rgb32, PW, 300)
+    explicit View(int w = 400, int h = 350)
+        : picture(MakePicture(w, h)), bitmap(PixelFormat::Rgb32, PW, 300)
     {
         bitmap.SetSize(w, h);
         bitmap.GetCanvas().Draw(0, 0, *picture);
@@ -101,7 +102,8 @@ void TestPictureView::noPictureIgnoresTheMouse()
     QVERIFY(status[0].isEmpty() && status[1].isEmpty());
     QCOMPARE(v.bitmap.ImageView(), before);
     Bitmap empty;
-    MovePictureView(&empty, state, v.bitmap, PW, kNoButton, 0, 0, [&](int, const QString&) { QFAIL("status written"); });
+    MovePictureView(&empty, state, v.bitmap, PW, kNoButton, 0, 0,
+                    [&](int, const QString&) { QFAIL("status written"); });
     QVERIFY(state == ViewState{});
 }
 
@@ -118,7 +120,8 @@ void TestPictureView::justLoadedShowsTheTopLeftPixel()
     QVERIFY(ShowsText(v.bitmap, PW - 50, 10, QStringLiteral("R: %1").arg(c.r), PW));
     QVERIFY(ShowsText(v.bitmap, PW - 50, 25, QStringLiteral("G: %1").arg(c.g), PW));
     QVERIFY(ShowsText(v.bitmap, PW - 50, 40, QStringLiteral("B: %1").arg(c.b), PW));
-    QVERIFY(ShowsText(v.bitmap, PW - 50, 55, QStringLiteral("Jas: %1").arg((c.r + c.g + c.b) / 3), PW));
+    QVERIFY(
+        ShowsText(v.bitmap, PW - 50, 55, QStringLiteral("Jas: %1").arg((c.r + c.g + c.b) / 3), PW));
     QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: 0"));
     QCOMPARE(v.status[1], QStringLiteral("Przesuniecie Y: 0"));
     QCOMPARE(v.state.LastMousePos, QPoint(0, 0));
@@ -243,7 +246,8 @@ void TestPictureView::middleClicksSampleASegment_data()
     QTest::newRow("vertical, downwards") << QPoint(10, 40) << QPoint(10, 45) << down << 1;
     QTest::newRow("vertical, upwards") << QPoint(10, 45) << QPoint(10, 40) << QList<QPoint>{} << 1;
     QTest::newRow("horizontal, rightwards") << QPoint(10, 40) << QPoint(20, 40) << right << 1;
-    QTest::newRow("horizontal, leftwards") << QPoint(20, 40) << QPoint(10, 40) << QList<QPoint>{} << 1;
+    QTest::newRow("horizontal, leftwards")
+        << QPoint(20, 40) << QPoint(10, 40) << QList<QPoint>{} << 1;
     QTest::newRow("slanted") << QPoint(10, 40) << QPoint(12, 43) << QList<QPoint>{} << 0;
     QTest::newRow("same pixel") << QPoint(7, 7) << QPoint(7, 7) << QList<QPoint>{QPoint(7, 7)} << 1;
 }
@@ -297,7 +301,7 @@ void TestPictureView::lineStartStaysOnItsPixelWhileDragging()
     View v;
     v.Press(kMiddle, 10, 40);
     v.Move(kNoButton, 10, 40);
-    v.Move(kRight, 30, 40); // the picture moves 20 to the right
+    v.Move(kRight, 30, 40);   // the picture moves 20 to the right
     v.Press(kMiddle, 30, 42); // picture (10, 42): vertical from the same pixel
     QCOMPARE(v.samples.Count(), 3);
     const Color c = PictureColour(10, 42);
@@ -309,9 +313,11 @@ void TestPictureView::clicksWithoutAPictureDoNothing()
     ViewState state;
     SampleList samples;
     int redraws = 0;
-    PressPictureView(nullptr, state, samples, ShiftState(ssLeft | ssMiddle), 5, 5, [&] { ++redraws; });
+    PressPictureView(nullptr, state, samples, ShiftState(ssLeft | ssMiddle), 5, 5,
+                     [&] { ++redraws; });
     Bitmap empty;
-    PressPictureView(&empty, state, samples, ShiftState(ssLeft | ssMiddle), 0, 0, [&] { ++redraws; });
+    PressPictureView(&empty, state, samples, ShiftState(ssLeft | ssMiddle), 0, 0,
+                     [&] { ++redraws; });
     QCOMPARE(samples.Count(), 0);
     QCOMPARE(redraws, 0);
     QVERIFY(state == ViewState{});
