@@ -7,12 +7,6 @@ namespace vireska {
 namespace {
 
 constexpr Color kBackground{80, 80, 115};
-const QPoint kNone(-1, -1);
-
-bool LinePending(const ViewState& v)
-{
-    return v.LineStart.x() != -1 && v.LineStart.y() != -1 && v.LineEnd == kNone;
-}
 
 } // namespace
 
@@ -36,7 +30,7 @@ void MovePictureView(const Bitmap* picture, ViewState& view, Bitmap& viewBitmap,
 {
     if (!InsidePicture(picture, view, x, y))
         return;
-    if (view.LastMousePos == kNone)
+    if (view.LastMousePos == kNoPoint)
         view.LastMousePos = {x, y};
     // The picture follows the mouse: the pixel under it stays the same.
     if (shift.Contains(ssRight))
@@ -46,7 +40,7 @@ void MovePictureView(const Bitmap* picture, ViewState& view, Bitmap& viewBitmap,
     c.brush.color = kBackground;
     c.FillRect(0, 0, viewBitmap.Width(), viewBitmap.Height());
     c.Draw(view.ViewOffset.x(), view.ViewOffset.y(), *picture);
-    if (LinePending(view)) {
+    if (view.LinePending()) {
         // The view's pen is never changed: black, solid.
         c.MoveTo(view.LineStart.x() + view.ViewOffset.x(),
                  view.LineStart.y() + view.ViewOffset.y());

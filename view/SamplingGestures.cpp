@@ -7,8 +7,6 @@ namespace vireska {
 
 namespace {
 
-const QPoint kNone(-1, -1);
-
 void Append(SampleList& samples, Color c)
 {
     samples.Append(c.r, c.g, c.b);
@@ -28,7 +26,7 @@ void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& sample
     }
     if (!shift.Contains(ssMiddle))
         return;
-    if (view.LineStart == kNone) {
+    if (!view.LinePending()) {
         view.LineStart = at;
         return;
     }
@@ -43,8 +41,8 @@ void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& sample
             Append(samples, picture->Pixel(px, a.y()));
         drawChart();
     }
-    view.LineStart = kNone;
-    view.LineEnd = kNone;
+    view.LineStart = kNoPoint;
+    view.LineEnd = kNoPoint;
 }
 
 } // namespace vireska
