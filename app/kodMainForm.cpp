@@ -108,11 +108,6 @@ QString TMainForm::HelpText()
            QString::fromUtf8(VIRESKA_WWW);
 }
 
-QString TMainForm::UnsupportedFileText()
-{
-    return QStringLiteral("Można otwierać tylko pliki .jpg i .bmp.");
-}
-
 void TMainForm::Otwrz1Click()
 {
     if (Open.Execute(this))
@@ -142,7 +137,8 @@ void TMainForm::LoadPicture(const std::string& fileName)
     Paint->update();
     PaintMouseMove(ShiftState(), 0, 0);
     if (kind == PictureKind::Unsupported)
-        MessageBoxA(this, UnsupportedFileText(), QStringLiteral("Vireska"), MB_ICONINFORMATION);
+        MessageBoxA(this, QString::fromUtf8(kUnsupportedPictureText), QStringLiteral("Vireska"),
+                    MB_ICONINFORMATION);
 }
 
 void TMainForm::PaintMouseMove(ShiftState shift, int x, int y)

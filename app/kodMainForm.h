@@ -53,7 +53,6 @@ public:
     void WMDropFiles(const DropFiles& drop) override;
 
     static QString HelpText();
-    static QString UnsupportedFileText();
 
 private:
     void DrawChart();

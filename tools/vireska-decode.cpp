@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     try {
         Bitmap picture(PixelFormat::Bgr24);
         if (ReadPictureFile(argv[1], picture) == PictureKind::Unsupported) {
-            std::fprintf(stderr, "Można otwierać tylko pliki .jpg i .bmp.\n");
+            std::fprintf(stderr, "%s\n", kUnsupportedPictureText);
             return 1;
         }
         std::FILE* out = std::fopen(argv[2], "wb");

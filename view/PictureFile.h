@@ -14,6 +14,9 @@ std::string FileExtension(const std::string& fileName);
 enum class PictureKind { Jpeg, Bmp, Unsupported };
 PictureKind KindOf(const std::string& fileName);
 
+// What the user is told when a file of another type is opened.
+inline constexpr const char* kUnsupportedPictureText = "Można otwierać tylko pliki .jpg i .bmp.";
+
 // Reads a ".jpg" or ".bmp" file into `picture` (24-bit blue, green, red
 // rows). Any other extension reads nothing and leaves `picture` as it is.
 // Returns the kind the name gave; errors throw.
