@@ -1,4 +1,5 @@
 // Vireska: examines the colours of a picture.
+#include "Application.h"
 #include "kodMainForm.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    vireska::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vireska"));
     // The interface is Polish, the platform's own dialogs and buttons too.
     QTranslator qtTexts;

@@ -10,12 +10,11 @@
 
 namespace vireska {
 
-void RunGuarded(QWidget* owner, const std::function<void()>& handler)
+void ReportCurrentException(QWidget* owner)
 {
     QString text;
     try {
-        handler();
-        return;
+        throw;
     } catch (const std::bad_alloc&) {
         text = QStringLiteral("Out of memory");
     } catch (const std::exception& e) {

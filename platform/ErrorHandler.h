@@ -1,14 +1,22 @@
 #pragma once
 
-#include <functional>
-
 class QWidget;
 
 namespace vireska {
 
-// The default error handler: runs one event's handler; an exception that
-// escapes it ends that event only, its text is shown in an error box owned by
-// `owner`, and the program carries on. Nothing is thrown through Qt.
-void RunGuarded(QWidget* owner, const std::function<void()>& handler);
+// The default error handler's report: shows the text of the exception being
+// handled in an error box owned by `owner`. Call it from a catch block.
+void ReportCurrentException(QWidget* owner);
+
+// Runs one event's handler; an exception that escapes it ends that event
+// only, is reported, and the program carries on. Nothing is thrown through Qt.
+template <class Handler> void RunGuarded(QWidget* owner, Handler&& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ReportCurrentException(owner);
+    }
+}
 
 } // namespace vireska
