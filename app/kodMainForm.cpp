@@ -131,11 +131,12 @@ void TMainForm::LoadPicture(const std::string& fileName)
     const PictureKind kind = ReadPictureFile(fileName, *picture);
     SourceBitmap = std::move(picture);
     View = ViewState{};
-    Bitmap& view = Paint->Picture();
-    view.SetSize(SourceBitmap->Width(), SourceBitmap->Height());
-    view.GetCanvas().Draw(0, 0, *SourceBitmap);
-    Paint->update();
+    // The view bitmap takes the picture's size; the render at (0, 0) right
+    // after fills it with the picture's visible part, so copying the pixels
+    // here as well would only be done twice.
+    Paint->Picture().SetSize(SourceBitmap->Width(), SourceBitmap->Height());
     PaintMouseMove(ShiftState(), 0, 0);
+    Paint->update();
     if (kind == PictureKind::Unsupported)
         MessageBoxA(this, QString::fromUtf8(kUnsupportedPictureText), QStringLiteral("Vireska"),
                     MB_ICONINFORMATION);

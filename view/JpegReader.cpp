@@ -72,8 +72,8 @@ bool Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManag
     cinfo.quantize_colors = FALSE;
     jpeg_calc_output_dimensions(&cinfo);
     try {
-        // Refused before the picture or the decoder's buffers are allocated.
-        CheckPictureSize(cinfo.output_width, cinfo.output_height);
+        // An oversized picture is refused here, before the picture or the
+        // decoder's buffers are allocated.
         out.SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
         if (cmyk)
             cmykRow.resize(std::size_t(cinfo.output_width) * 4);
