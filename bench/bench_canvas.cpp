@@ -11,8 +11,8 @@ static void BM_FillRect(benchmark::State& state)
 {
     Bitmap bmp(PixelFormat::Rgb32);
     bmp.SetSize(330, 300);
-    Canvas& c = bmp.GetCanvas();
-    c.brush.color = clBlack;
+    Canvas c(bmp);
+    c.brush.color = kBlack;
     for (auto _ : state) {
         c.FillRect(0, 0, 330, 300);
         benchmark::DoNotOptimize(bmp.ScanLine(0));
@@ -25,7 +25,7 @@ static void BM_Polyline(benchmark::State& state)
 {
     Bitmap bmp(PixelFormat::Rgb32);
     bmp.SetSize(330, 300);
-    Canvas& c = bmp.GetCanvas();
+    Canvas c(bmp);
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> value(45, 300);
     std::vector<int> ys(330);

@@ -1,4 +1,5 @@
 #include "Bitmap.h"
+#include "Canvas.h"
 #include "RenderChart.h"
 
 #include <benchmark/benchmark.h>
@@ -18,8 +19,9 @@ static void BM_DrawChart(benchmark::State& state)
     for (std::int64_t i = 0; i < state.range(0); ++i)
         samples.Append(std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()));
     Bitmap chart(PixelFormat::Rgb32);
+    Canvas canvas(chart);
     for (auto _ : state) {
-        RenderChart(chart, 330, 300, samples, 100);
+        RenderChart(canvas, 330, 300, samples, 100);
         benchmark::DoNotOptimize(chart.ScanLine(0));
         benchmark::ClobberMemory();
     }

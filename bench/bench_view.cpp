@@ -1,4 +1,5 @@
 #include "Bitmap.h"
+#include "Canvas.h"
 #include "PictureView.h"
 
 #include <benchmark/benchmark.h>
@@ -7,21 +8,22 @@ using namespace vireska;
 
 // One mouse move over the view while dragging: fill, copy of the visible
 // part, read-out and status. Its cost must not depend on the picture's size.
-static void BM_PaintMouseMove(benchmark::State& state)
+static void BM_PictureMouseMoved(benchmark::State& state)
 {
     const int side = int(state.range(0));
     Bitmap picture(PixelFormat::Bgr24);
     picture.SetSize(side, side);
     Bitmap view(PixelFormat::Rgb32, 330, 300);
+    Canvas canvas(view);
     view.SetSize(side, side);
     ViewState v;
     int x = 150;
     QString panels[2];
     for (auto _ : state) {
-        MovePictureView(&picture, v, view, 330, ShiftState(ssRight), x, 150,
+        MovePictureView(&picture, v, canvas, 330, Qt::RightButton, x, 150,
                         [&](int panel, const QString& text) { panels[panel] = text; });
         x = x == 150 ? 149 : 150; // drag back and forth by one pixel
         benchmark::DoNotOptimize(view.ScanLine(0));
     }
 }
-BENCHMARK(BM_PaintMouseMove)->Arg(1000)->Arg(10000)->ArgName("side");
+BENCHMARK(BM_PictureMouseMoved)->Arg(1000)->Arg(10000)->ArgName("side");

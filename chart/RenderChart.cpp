@@ -1,8 +1,8 @@
 #include "RenderChart.h"
 
 #include "Bitmap.h"
+#include "Canvas.h"
 #include "ChartStatistics.h"
-#include "Color.h"
 
 #include <QString>
 
@@ -18,10 +18,10 @@ struct Series {
 };
 
 constexpr Series kSeries[] = {
-    {clRed, Channel::R},
-    {clGreen, Channel::G},
-    {clBlue, Channel::B},
-    {clGray, Channel::Brightness},
+    {kRed, Channel::R},
+    {kGreen, Channel::G},
+    {kBlue, Channel::B},
+    {kGray, Channel::Brightness},
 };
 
 // Up to one sample per column: a polyline with a circle at every sample but
@@ -59,10 +59,10 @@ void DrawCompressed(Canvas& c, const Series& series, const SampleList& samples, 
 
 void DrawReadout(Canvas& c, int w, int h, int cursorLineX, ColorSample s, ChannelAverages avg)
 {
-    c.pen.color = clWhite; // still dashed from the average lines
+    c.pen.color = kWhite; // still dashed from the average lines
     c.MoveTo(cursorLineX, 0);
     c.LineTo(cursorLineX, h);
-    c.brush.color = clWhite;
+    c.brush.color = kWhite;
     c.Rectangle(w - 60, 0, w, 120);
     const int x = w - 50;
     c.TextOut(x, 10, QStringLiteral("R: ") + QString::number(s.R));
@@ -74,18 +74,17 @@ void DrawReadout(Canvas& c, int w, int h, int cursorLineX, ColorSample s, Channe
     c.TextOut(x, 100, QStringLiteral("Jas: ") + QString::number(Brightness(s)));
     // The swatch covers the right ends of the texts.
     c.brush.color = {s.R, s.G, s.B};
-    c.pen.color = clBlack;
+    c.pen.color = kBlack;
     c.pen.style = PenStyle::Solid;
     c.Rectangle(w - 15, 10, w - 2, 55);
 }
 
 } // namespace
 
-void RenderChart(Bitmap& bitmap, int width, int height, const SampleList& samples, int chartCursorX)
+void RenderChart(Canvas& c, int width, int height, const SampleList& samples, int chartCursorX)
 {
-    bitmap.SetSize(width, height);
-    Canvas& c = bitmap.GetCanvas();
-    c.brush.color = clBlack;
+    c.Target().SetSize(width, height);
+    c.brush.color = kBlack;
     c.FillRect(0, 0, width, height);
     if (samples.Empty())
         return;
@@ -102,7 +101,7 @@ void RenderChart(Bitmap& bitmap, int width, int height, const SampleList& sample
 
     const ChannelAverages avg = ComputeChannelAverages(samples);
     c.pen.style = PenStyle::Dash;
-    for (auto [color, a] : {std::pair{clRed, avg.R}, {clGreen, avg.G}, {clBlue, avg.B}}) {
+    for (auto [color, a] : {std::pair{kRed, avg.R}, {kGreen, avg.G}, {kBlue, avg.B}}) {
         c.pen.color = color;
         c.MoveTo(0, height - a);
         c.LineTo(width, height - a);

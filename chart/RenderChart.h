@@ -4,12 +4,12 @@
 
 namespace vireska {
 
-class Bitmap;
+class Canvas;
 
-// Paints the whole chart into `bitmap`, sized width x height: black
+// Paints the whole chart through `canvas`, its bitmap sized width x height: black
 // background, one polyline per channel and one for brightness, dashed channel
 // averages, and the read-out of the sample under `chartCursorX`.
-void RenderChart(Bitmap& bitmap, int width, int height, const SampleList& samples,
+void RenderChart(Canvas& canvas, int width, int height, const SampleList& samples,
                  int chartCursorX);
 
 } // namespace vireska

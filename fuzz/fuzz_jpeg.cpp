@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes through the JPEG decoder.
 #include "Bitmap.h"
 #include "JpegReader.h"
-#include "PlatformError.h"
+#include "PictureError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         vireska::Bitmap picture(vireska::PixelFormat::Bgr24);
         vireska::ReadJpeg(data, size, picture);
-    } catch (const vireska::PlatformError&) {
+    } catch (const vireska::PictureError&) {
     }
     return 0;
 }

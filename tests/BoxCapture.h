@@ -14,20 +14,19 @@ struct CapturedBox {
     QWidget* owner = nullptr;
     QString text;
     QString caption;
-    unsigned flags = 0;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
 class BoxCapture {
 public:
     BoxCapture()
     {
-        vireska::SetMessageBoxHook(
-            [this](QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
-                boxes.push_back({owner, text, caption, flags});
-                return vireska::IDOK;
-            });
+        vireska::SetMessageHook([this](QWidget* owner, QMessageBox::Icon icon,
+                                       const QString& caption, const QString& text) {
+            boxes.push_back({owner, text, caption, icon});
+        });
     }
-    ~BoxCapture() { vireska::SetMessageBoxHook({}); }
+    ~BoxCapture() { vireska::SetMessageHook({}); }
     BoxCapture(const BoxCapture&) = delete;
     BoxCapture& operator=(const BoxCapture&) = delete;
 

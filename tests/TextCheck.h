@@ -3,6 +3,7 @@
 // Whether a bitmap shows a text, written with the canvas's default font on a
 // white box at (x, y): compared pixel by pixel, up to column `stopX`.
 #include "Bitmap.h"
+#include "Canvas.h"
 
 #include <QFontMetrics>
 #include <QString>
@@ -11,10 +12,11 @@ inline bool ShowsText(const vireska::Bitmap& shown, int x, int y, const QString&
 {
     using namespace vireska;
     Bitmap ref(PixelFormat::Rgb32);
-    const QFontMetrics metrics(ref.GetCanvas().font);
+    Canvas canvas(ref);
+    const QFontMetrics metrics(canvas.font);
     ref.SetSize(metrics.horizontalAdvance(text), metrics.height());
-    ref.GetCanvas().brush.color = clWhite;
-    ref.GetCanvas().TextOut(0, 0, text);
+    canvas.brush.color = kWhite;
+    canvas.TextOut(0, 0, text);
     for (int dy = 0; dy < ref.Height(); ++dy)
         for (int dx = 0; dx < ref.Width() && x + dx < stopX; ++dx)
             if (!(ref.Pixel(dx, dy) == shown.Pixel(x + dx, y + dy)))

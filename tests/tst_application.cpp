@@ -2,7 +2,7 @@
 // event handler is reported and the event loop goes on.
 #include "Application.h"
 #include "BoxCapture.h"
-#include "PlatformError.h"
+#include "PictureError.h"
 
 #include <QEvent>
 #include <QTest>
@@ -17,7 +17,7 @@ protected:
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::User)
-            throw PlatformError("Bitmap image is not valid");
+            throw PictureError("Bitmap image is not valid");
         return QWidget::event(e);
     }
 };
@@ -41,7 +41,7 @@ void TestApplication::escapingExceptionIsReportedAndEventsGoOn()
     QVERIFY(!QCoreApplication::sendEvent(child, &user));
     QCOMPARE(capture.boxes.size(), std::size_t(1));
     QCOMPARE(capture.boxes[0].text, QStringLiteral("Bitmap image is not valid"));
-    QCOMPARE(capture.boxes[0].flags, MB_ICONERROR);
+    QCOMPARE(capture.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(capture.boxes[0].owner, &window);
     // Later events are delivered as usual.
     QEvent polish(QEvent::Polish);

@@ -1,8 +1,9 @@
 // The bitmap reader against BMP Suite: good files equal their references,
 // questionable ones decode sensibly or fail clearly, bad ones never crash.
 #include "Bitmap.h"
+#include "Canvas.h"
 #include "BmpReader.h"
-#include "PlatformError.h"
+#include "PictureError.h"
 #include "TestData.h"
 #include "TestPrinters.h"
 
@@ -42,7 +43,7 @@ QString Decode(const QByteArray& data, Bitmap& out)
     try {
         ReadBmp(reinterpret_cast<const unsigned char*>(data.constData()), std::size_t(data.size()),
                 out);
-    } catch (const PlatformError& e) {
+    } catch (const PictureError& e) {
         return QString::fromUtf8(e.what());
     }
     return {};
@@ -186,8 +187,9 @@ void TestBmpReader::badFilesFailOrDecodeTheSameEveryTime()
     Bitmap first, second;
     first.SetSize(7, 5);
     second.SetSize(7, 5);
-    second.GetCanvas().brush.color = {1, 2, 3};
-    second.GetCanvas().FillRect(0, 0, 7, 5);
+    Canvas paint(second);
+    paint.brush.color = {1, 2, 3};
+    paint.FillRect(0, 0, 7, 5);
     const QString error1 = Decode(data, first);
     const QString error2 = Decode(data, second);
     QCOMPARE(error1, error2);

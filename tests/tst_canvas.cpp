@@ -23,12 +23,12 @@ constexpr Color kBrush{30, 40, 250};
 
 using PixelSet = std::set<std::pair<int, int>>;
 
-void Prepare(Bitmap& bmp, int w, int h)
+void Prepare(Canvas& c, int w, int h)
 {
-    bmp.SetSize(w, h);
-    bmp.GetCanvas().Clear(kBackground);
-    bmp.GetCanvas().pen.color = kPen;
-    bmp.GetCanvas().brush.color = kBrush;
+    c.Target().SetSize(w, h);
+    c.Clear(kBackground);
+    c.pen.color = kPen;
+    c.brush.color = kBrush;
 }
 
 PixelSet PixelsOf(const Bitmap& bmp, Color c)
@@ -97,8 +97,9 @@ void TestCanvas::fillRectCoversHalfOpenBox()
     QFETCH(int, x2);
     QFETCH(int, y2);
     Bitmap bmp(PixelFormat::Rgb32);
-    Prepare(bmp, 12, 10);
-    bmp.GetCanvas().FillRect(x1, y1, x2, y2);
+    Canvas c(bmp);
+    Prepare(c, 12, 10);
+    c.FillRect(x1, y1, x2, y2);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool inside = x >= x1 && x < x2 && y >= y1 && y < y2;
@@ -129,8 +130,8 @@ void TestCanvas::lineLeavesOutEndPixel()
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
     Bitmap bmp(PixelFormat::Rgb32);
-    Prepare(bmp, 20, 20);
-    Canvas& c = bmp.GetCanvas();
+    Canvas c(bmp);
+    Prepare(c, 20, 20);
     c.MoveTo(from.x(), from.y());
     c.LineTo(to.x(), to.y());
     QCOMPARE(c.PenPos(), to);
@@ -152,8 +153,8 @@ void TestCanvas::lineLeavesOutEndPixel()
 void TestCanvas::polylineHasNoGaps()
 {
     Bitmap bmp(PixelFormat::Rgb32);
-    Prepare(bmp, 30, 30);
-    Canvas& c = bmp.GetCanvas();
+    Canvas c(bmp);
+    Prepare(c, 30, 30);
     const QPoint pts[] = {{1, 1}, {20, 4}, {22, 25}, {3, 28}, {10, 10}};
     c.MoveTo(pts[0].x(), pts[0].y());
     for (std::size_t i = 1; i < std::size(pts); ++i)
@@ -188,8 +189,9 @@ void TestCanvas::rectangleOutlinesAndFills()
     QFETCH(QRect, box);
     const int x1 = box.left(), y1 = box.top(), x2 = box.right() + 1, y2 = box.bottom() + 1;
     Bitmap bmp(PixelFormat::Rgb32);
-    Prepare(bmp, 12, 12);
-    bmp.GetCanvas().Rectangle(x1, y1, x2, y2);
+    Canvas c(bmp);
+    Prepare(c, 12, 12);
+    c.Rectangle(x1, y1, x2, y2);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool in = x >= x1 && x < x2 && y >= y1 && y < y2;
@@ -202,8 +204,9 @@ void TestCanvas::rectangleOutlinesAndFills()
 void TestCanvas::ellipseStaysInsideItsBox()
 {
     Bitmap bmp(PixelFormat::Rgb32);
-    Prepare(bmp, 330, 300);
-    bmp.GetCanvas().Ellipse(162, 267, 168, 273);
+    Canvas c(bmp);
+    Prepare(c, 330, 300);
+    c.Ellipse(162, 267, 168, 273);
     const PixelSet changed = Changed(bmp);
     QVERIFY(!changed.empty());
     int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
@@ -240,8 +243,8 @@ void TestCanvas::dashedLineKeepsWhatIsUnderItsGaps()
 {
     QFETCH(bool, vertical);
     Bitmap bmp(PixelFormat::Rgb32);
-    Prepare(bmp, 80, 80);
-    Canvas& c = bmp.GetCanvas();
+    Canvas c(bmp);
+    Prepare(c, 80, 80);
     c.pen.style = PenStyle::Dash;
     c.MoveTo(0, 5);
     if (vertical)
@@ -257,15 +260,15 @@ void TestCanvas::dashedLineKeepsWhatIsUnderItsGaps()
 void TestCanvas::stateCarriesOverBetweenCalls()
 {
     Bitmap bmp(PixelFormat::Rgb32);
-    Prepare(bmp, 10, 10);
-    Canvas& c = bmp.GetCanvas();
+    Canvas c(bmp);
+    Prepare(c, 10, 10);
     c.MoveTo(1, 1);
     c.LineTo(5, 1);
-    c.pen.color = clGreen;
+    c.pen.color = kGreen;
     c.LineTo(5, 6); // starts at the previous end, with the new colour
     QCOMPARE(bmp.Pixel(4, 1), kPen);
-    QCOMPARE(bmp.Pixel(5, 1), clGreen);
-    QCOMPARE(bmp.Pixel(5, 5), clGreen);
+    QCOMPARE(bmp.Pixel(5, 1), kGreen);
+    QCOMPARE(bmp.Pixel(5, 5), kGreen);
     QCOMPARE(bmp.Pixel(5, 6), kBackground);
     c.FillRect(8, 8, 9, 9);
     QCOMPARE(bmp.Pixel(8, 8), kBrush);
@@ -274,23 +277,23 @@ void TestCanvas::stateCarriesOverBetweenCalls()
 void TestCanvas::textOutIsBlackOnAnOpaqueBox()
 {
     Bitmap bmp(PixelFormat::Rgb32);
-    Prepare(bmp, 120, 60);
-    Canvas& c = bmp.GetCanvas();
-    c.brush.color = clWhite;
+    Canvas c(bmp);
+    Prepare(c, 120, 60);
+    c.brush.color = kWhite;
     c.TextOut(10, 20, QStringLiteral("R-śr: 100"));
     const PixelSet changed = Changed(bmp);
     QVERIFY(!changed.empty());
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
     for (auto [x, y] : changed) {
         const Color p = bmp.Pixel(x, y);
-        QVERIFY(p == clWhite || p == clBlack);
+        QVERIFY(p == kWhite || p == kBlack);
         minX = std::min(minX, x), minY = std::min(minY, y);
         maxX = std::max(maxX, x), maxY = std::max(maxY, y);
     }
     QCOMPARE(minX, 10);
     QCOMPARE(minY, 20);
     QVERIFY(maxY - minY >= 8 && maxY - minY <= 16);
-    const PixelSet black = PixelsOf(bmp, clBlack);
+    const PixelSet black = PixelsOf(bmp, kBlack);
     QVERIFY(black.size() > 20);
     // The box is a full rectangle: everything inside its bounds was painted.
     for (int y = minY; y <= maxY; ++y)
@@ -318,8 +321,9 @@ void TestCanvas::drawCopiesUnscaled()
             p[0] = std::uint8_t(10 * x), p[1] = std::uint8_t(100 + y), p[2] = 7; // b, g, r
         }
     Bitmap dst(PixelFormat::Rgb32);
-    Prepare(dst, 10, 9);
-    dst.GetCanvas().Draw(at.x(), at.y(), src);
+    Canvas c(dst);
+    Prepare(c, 10, 9);
+    c.Draw(at.x(), at.y(), src);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 10; ++x) {
             const int sx = x - at.x(), sy = y - at.y();
@@ -345,8 +349,8 @@ void TestCanvas::farCoordinatesWriteNothing()
     Bitmap src(PixelFormat::Bgr24);
     src.SetSize(3, 3);
     Bitmap bmp(PixelFormat::Rgb32);
-    Prepare(bmp, 16, 16);
-    Canvas& c = bmp.GetCanvas();
+    Canvas c(bmp);
+    Prepare(c, 16, 16);
     c.FillRect(far, far, far / 2 + (far > 0 ? 100 : -100), far);
     c.FillRect(far, 0, far, 16);
     c.MoveTo(far, far);
@@ -363,8 +367,8 @@ void TestCanvas::farCoordinatesWriteNothing()
 void TestCanvas::hugeLineIsClippedToTheVisibleDiagonal()
 {
     Bitmap bmp(PixelFormat::Rgb32);
-    Prepare(bmp, 16, 16);
-    Canvas& c = bmp.GetCanvas();
+    Canvas c(bmp);
+    Prepare(c, 16, 16);
     c.MoveTo(-1000000, -1000000);
     c.LineTo(1000000, 1000000);
     const PixelSet drawn = PixelsOf(bmp, kPen);
@@ -376,8 +380,9 @@ void TestCanvas::hugeLineIsClippedToTheVisibleDiagonal()
 void TestCanvas::workingPictureFormatKeepsTrueColours()
 {
     Bitmap bmp(PixelFormat::Bgr24);
-    Prepare(bmp, 5, 4);
-    bmp.GetCanvas().FillRect(1, 1, 3, 3);
+    Canvas c(bmp);
+    Prepare(c, 5, 4);
+    c.FillRect(1, 1, 3, 3);
     QCOMPARE(bmp.Pixel(1, 1), kBrush);
     QCOMPARE(bmp.Pixel(0, 0), kBackground);
     const std::uint8_t* p = bmp.ScanLine(2) + 3 * 2;

@@ -3,13 +3,15 @@
 #define QTEST_QPA_MOUSE_HANDLING // mouse events through the window system, as real ones
 
 #include "BmpReader.h"
+#include "BitmapImage.h"
 #include "BoxCapture.h"
-#include "ImageComponent.h"
+#include "FileDrops.h"
+#include "BitmapWidget.h"
 #include "MessageBox.h"
 #include "StatusBar.h"
 #include "TestData.h"
 #include "TestPrinters.h"
-#include "kodMainForm.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -25,32 +27,10 @@ using namespace vireska;
 
 namespace {
 
-// Drops a raw text/uri-list on the window, as a file manager does.
-bool Drop(QWidget* window, const QByteArray& uriList)
-{
-    QMimeData mime;
-    mime.setData(QStringLiteral("text/uri-list"), uriList);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &drop);
-    return drop.isAccepted();
-}
-
-QByteArray UriList(const QStringList& files)
-{
-    QByteArray list;
-    for (const QString& f : files)
-        list += QUrl::fromLocalFile(f).toEncoded() + "\r\n";
-    return list;
-}
-
 // The view shows the picture's top-left part unscaled.
-void VerifyViewShows(TMainForm& form, const Bitmap& picture)
+void VerifyViewShows(MainWindow& window, const Bitmap& picture)
 {
-    Bitmap& view = form.Paint->Picture();
+    Bitmap& view = window.PictureWidget->Picture();
     QCOMPARE(view.Width(), picture.Width());
     QCOMPARE(view.Height(), picture.Height());
     for (int y = 0; y < view.StoredHeight(); ++y)
@@ -78,57 +58,57 @@ private Q_SLOTS:
 void TestLoadPicture::dropLoadsTheFirstFileOnly()
 {
     BoxCapture boxes;
-    TMainForm form;
-    QVERIFY(!form.SourceBitmap);
+    MainWindow window;
+    QVERIFY(!window.SourceBitmap);
     const QString first = TestData(QStringLiteral("bmpsuite/g/pal8.bmp"));
-    QVERIFY(Drop(&form, UriList({first, TestData(QStringLiteral("jpeg/testorig.jpg")),
+    QVERIFY(Drop(&window, UriList({first, TestData(QStringLiteral("jpeg/testorig.jpg")),
                                  TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
     QVERIFY2(boxes.boxes.empty(), qPrintable(boxes.Texts().join(QLatin1Char('\n'))));
     Bitmap expected;
     ReadBmpFile(first.toStdString(), expected);
-    QVERIFY(form.SourceBitmap);
-    QCOMPARE(form.SourceBitmap->Width(), expected.Width());
-    QCOMPARE(form.SourceBitmap->Height(), expected.Height());
-    QCOMPARE(form.SourceBitmap->Format(), PixelFormat::Bgr24);
-    VerifyViewShows(form, expected);
+    QVERIFY(window.SourceBitmap);
+    QCOMPARE(window.SourceBitmap->Width(), expected.Width());
+    QCOMPARE(window.SourceBitmap->Height(), expected.Height());
+    QCOMPARE(window.SourceBitmap->Format(), PixelFormat::Bgr24);
+    VerifyViewShows(window, expected);
 }
 
 void TestLoadPicture::dropsWithoutLocalFilesAreRefused()
 {
-    TMainForm form;
-    QVERIFY(!Drop(&form, "https://example.org/photo.jpg\r\n"));
-    QVERIFY(!Drop(&form, "# only a comment\r\n"));
-    QVERIFY(!form.SourceBitmap);
+    MainWindow window;
+    QVERIFY(!Drop(&window, "https://example.org/photo.jpg\r\n"));
+    QVERIFY(!Drop(&window, "# only a comment\r\n"));
+    QVERIFY(!window.SourceBitmap);
 }
 
 void TestLoadPicture::loadResetsTheViewAndKeepsTheSamples()
 {
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.Samples.Append(10, 20, 30);
-    form.Samples.Append(30, 40, 50);
-    form.WykresMouseMove(ShiftState(), 170, 0);
-    const QImage chartBefore = form.Wykres->Picture().ImageView().copy();
-    form.View.ViewOffset = {10, -5};
-    form.View.LastMousePos = {100, 100};
-    form.View.LineStart = {3, 4};
-    QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
-    QCOMPARE(form.SourceBitmap->Width(), 227);
-    QCOMPARE(form.View.ViewOffset, QPoint(0, 0));
-    QCOMPARE(form.View.LineStart, QPoint(-1, -1));
-    QCOMPARE(form.View.LineEnd, QPoint(-1, -1));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Samples.Append(10, 20, 30);
+    window.Samples.Append(30, 40, 50);
+    window.ChartMouseMoved(170);
+    const QImage chartBefore = ImageOf(window.ChartWidget->Picture()).copy();
+    window.View.ViewOffset = {10, -5};
+    window.View.LastMousePos = {100, 100};
+    window.View.LineStart = {3, 4};
+    QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
+    QCOMPARE(window.SourceBitmap->Width(), 227);
+    QCOMPARE(window.View.ViewOffset, QPoint(0, 0));
+    QCOMPARE(window.View.LineStart, QPoint(-1, -1));
+    QCOMPARE(window.View.LineEnd, QPoint(-1, -1));
     // The view rendered itself once for the position (0, 0).
-    QCOMPARE(form.View.LastMousePos, QPoint(0, 0));
-    QCOMPARE(form.Status->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
-    QCOMPARE(form.Status->PanelText(1), QStringLiteral("Przesuniecie Y: 0"));
-    QCOMPARE(form.Samples.Count(), 2);
-    QCOMPARE(form.Wykres->Picture().ImageView(), chartBefore); // the chart is not redrawn
+    QCOMPARE(window.View.LastMousePos, QPoint(0, 0));
+    QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
+    QCOMPARE(window.Status->PanelText(1), QStringLiteral("Przesuniecie Y: 0"));
+    QCOMPARE(window.Samples.Count(), 2);
+    QCOMPARE(ImageOf(window.ChartWidget->Picture()), chartBefore); // the chart is not redrawn
 
     // A second picture keeps the samples too.
-    QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
-    QCOMPARE(form.SourceBitmap->Width(), 127);
-    QCOMPARE(form.Samples.Count(), 2);
+    QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
+    QCOMPARE(window.SourceBitmap->Width(), 127);
+    QCOMPARE(window.Samples.Count(), 2);
 }
 
 void TestLoadPicture::failedLoadKeepsTheLastRendering_data()
@@ -148,53 +128,53 @@ void TestLoadPicture::failedLoadKeepsTheLastRendering()
     QFETCH(QString, file);
     QFETCH(QString, message);
     BoxCapture boxes;
-    TMainForm form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
-    form.View.ViewOffset = {-20, 7};
-    const ViewState viewBefore = form.View;
-    const QImage shown = form.Paint->Picture().ImageView().copy();
-    QVERIFY(Drop(&form, UriList({file})));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
+    window.View.ViewOffset = {-20, 7};
+    const ViewState viewBefore = window.View;
+    const QImage shown = ImageOf(window.PictureWidget->Picture()).copy();
+    QVERIFY(Drop(&window, UriList({file})));
     QCOMPARE(boxes.boxes.size(), std::size_t(1));
     QVERIFY2(boxes.boxes[0].text.startsWith(message), qPrintable(boxes.boxes[0].text));
-    QCOMPARE(boxes.boxes[0].flags, MB_ICONERROR);
-    QVERIFY(form.SourceBitmap);
-    QVERIFY(form.SourceBitmap->Empty());
-    QVERIFY(form.View == viewBefore);
-    QCOMPARE(form.Paint->Picture().ImageView(), shown);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(window.SourceBitmap);
+    QVERIFY(window.SourceBitmap->Empty());
+    QVERIFY(window.View == viewBefore);
+    QCOMPARE(ImageOf(window.PictureWidget->Picture()), shown);
     // With the working picture empty, the view and the gestures ignore the mouse.
-    QTest::mousePress(form.Paint, Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::mouseRelease(form.Paint, Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::mouseMove(form.Paint, QPoint(30, 30));
-    QCOMPARE(form.Samples.Count(), 0);
-    QVERIFY(form.View == viewBefore);
-    QCOMPARE(form.Paint->Picture().ImageView(), shown);
+    QTest::mousePress(window.PictureWidget, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(window.PictureWidget, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(window.PictureWidget, QPoint(30, 30));
+    QCOMPARE(window.Samples.Count(), 0);
+    QVERIFY(window.View == viewBefore);
+    QCOMPARE(ImageOf(window.PictureWidget->Picture()), shown);
     // The window keeps working: the next load succeeds.
-    QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("bmpsuite/g/pal4.bmp"))})));
-    QCOMPARE(form.SourceBitmap->Width(), 127);
+    QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("bmpsuite/g/pal4.bmp"))})));
+    QCOMPARE(window.SourceBitmap->Width(), 127);
 }
 
 void TestLoadPicture::unsupportedExtensionGivesAnEmptyPictureAndSaysWhy()
 {
     BoxCapture boxes;
-    TMainForm form;
-    QVERIFY(Drop(&form, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
+    MainWindow window;
+    QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
     QTemporaryDir dir;
     const QString jpeg = dir.filePath(QStringLiteral("photo.jpeg"));
     QVERIFY(QFile::copy(TestData(QStringLiteral("jpeg/testorig.jpg")), jpeg));
-    form.View.ViewOffset = {4, 4};
-    QVERIFY(Drop(&form, UriList({jpeg})));
-    QVERIFY(form.SourceBitmap->Empty());
-    QVERIFY(form.Paint->Picture().Empty());
-    QVERIFY(form.View == ViewState{});
+    window.View.ViewOffset = {4, 4};
+    QVERIFY(Drop(&window, UriList({jpeg})));
+    QVERIFY(window.SourceBitmap->Empty());
+    QVERIFY(window.PictureWidget->Picture().Empty());
+    QVERIFY(window.View == ViewState{});
     QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Można otwierać tylko pliki .jpg i .bmp.")});
-    QCOMPARE(boxes.boxes[0].flags, MB_ICONINFORMATION);
+    QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
 }
 
 void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
 {
-    TMainForm form;
+    MainWindow window;
     const QString file = TestData(QStringLiteral("jpeg/testimgint.jpg"));
     QStringList filters;
     QString directory;
@@ -218,7 +198,7 @@ void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
         dialog->selectFile(file);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
-    form.Otwrz1->trigger();
+    window.OpenAction->trigger();
     QCOMPARE(
         filters,
         (QStringList{QStringLiteral("All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"),
@@ -230,20 +210,20 @@ void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
     QVERIFY(hasPreview);
     QCOMPARE(previewSize, QSize(200, 131)); // 227 x 149, scaled to the 200-pixel pane
     QCOMPARE(brokenPreview, QStringLiteral("(brak podglądu)"));
-    QVERIFY(form.SourceBitmap);
-    QCOMPARE(form.SourceBitmap->Width(), 227);
-    QCOMPARE(form.SourceBitmap->Height(), 149);
+    QVERIFY(window.SourceBitmap);
+    QCOMPARE(window.SourceBitmap->Width(), 227);
+    QCOMPARE(window.SourceBitmap->Height(), 149);
 }
 
 void TestLoadPicture::cancelledDialogChangesNothing()
 {
-    TMainForm form;
+    MainWindow window;
     QTimer::singleShot(0, [] {
         if (auto* dialog = QApplication::activeModalWidget())
             static_cast<QDialog*>(dialog)->reject();
     });
-    form.Otwrz1->trigger();
-    QVERIFY(!form.SourceBitmap);
+    window.OpenAction->trigger();
+    QVERIFY(!window.SourceBitmap);
 }
 
 void TestLoadPicture::droppedNamesReachTheFileSystemAsTheyCame()
@@ -257,11 +237,11 @@ void TestLoadPicture::droppedNamesReachTheFileSystemAsTheyCame()
     QVERIFY(std::rename(QFile::encodeName(dir.path() + QStringLiteral("/tmp.bmp")).constData(),
                         name.constData()) == 0);
     BoxCapture boxes;
-    TMainForm form;
-    QVERIFY(Drop(&form, "file://" + name.toPercentEncoding("/") + "\r\n"));
+    MainWindow window;
+    QVERIFY(Drop(&window, "file://" + name.toPercentEncoding("/") + "\r\n"));
     QVERIFY2(boxes.boxes.empty(), qPrintable(boxes.Texts().join(QLatin1Char('\n'))));
-    QVERIFY(form.SourceBitmap);
-    QCOMPARE(form.SourceBitmap->Width(), 127);
+    QVERIFY(window.SourceBitmap);
+    QCOMPARE(window.SourceBitmap->Width(), 127);
     std::remove(name.constData()); // Qt cannot name it to clean up
 }
 

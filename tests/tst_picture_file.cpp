@@ -2,7 +2,7 @@
 // against djpeg on this machine.
 #include "Bitmap.h"
 #include "PictureFile.h"
-#include "PlatformError.h"
+#include "PictureError.h"
 #include "TestData.h"
 #include "TestPrinters.h"
 
@@ -76,7 +76,7 @@ QString ErrorOf(const std::string& file)
     try {
         Bitmap picture;
         ReadPictureFile(file, picture);
-    } catch (const PlatformError& e) {
+    } catch (const PictureError& e) {
         return QString::fromUtf8(e.what());
     }
     return {};

@@ -1,5 +1,7 @@
 // The picture view and the sampling gestures, on small bitmaps.
 #include "Bitmap.h"
+#include "BitmapImage.h"
+#include "Canvas.h"
 #include "PictureView.h"
 #include "SamplingGestures.h"
 #include "TestPrinters.h"
@@ -38,32 +40,33 @@ std::unique_ptr<Bitmap> MakePicture(int w, int h)
 // A view as a load leaves it: the picture's size, only 330 x 300 stored.
 struct View {
     explicit View(int w = 400, int h = 350)
-        : picture(MakePicture(w, h)), bitmap(PixelFormat::Rgb32, PW, 300)
+        : picture(MakePicture(w, h)), bitmap(PixelFormat::Rgb32, PW, 300), canvas(bitmap)
     {
         bitmap.SetSize(w, h);
-        bitmap.GetCanvas().Draw(0, 0, *picture);
+        canvas.Draw(0, 0, *picture);
     }
-    void Move(ShiftState shift, int x, int y)
+    void Move(Qt::MouseButtons buttons, int x, int y)
     {
-        MovePictureView(picture.get(), state, bitmap, PW, shift, x, y,
+        MovePictureView(picture.get(), state, canvas, PW, buttons, x, y,
                         [this](int panel, const QString& text) { status[panel] = text; });
     }
-    void Press(ShiftState shift, int x, int y)
+    void Press(Qt::MouseButtons buttons, int x, int y)
     {
-        PressPictureView(picture.get(), state, samples, shift, x, y, [this] { ++redraws; });
+        PressPictureView(picture.get(), state, samples, buttons, x, y, [this] { ++redraws; });
     }
     std::unique_ptr<Bitmap> picture;
     Bitmap bitmap;
+    Canvas canvas;
     ViewState state;
     QString status[2];
     SampleList samples;
     int redraws = 0;
 };
 
-const ShiftState kNoButton;
-const ShiftState kLeft(ssLeft);
-const ShiftState kRight(ssRight);
-const ShiftState kMiddle(ssMiddle);
+constexpr Qt::MouseButtons kNoButton = Qt::NoButton;
+constexpr Qt::MouseButtons kLeft = Qt::LeftButton;
+constexpr Qt::MouseButtons kRight = Qt::RightButton;
+constexpr Qt::MouseButtons kMiddle = Qt::MiddleButton;
 
 } // namespace
 
@@ -95,14 +98,14 @@ void TestPictureView::noPictureIgnoresTheMouse()
     View v;
     ViewState state;
     QString status[2];
-    const QImage before = v.bitmap.ImageView().copy();
-    MovePictureView(nullptr, state, v.bitmap, PW, kRight, 10, 10,
+    const QImage before = ImageOf(v.bitmap).copy();
+    MovePictureView(nullptr, state, v.canvas, PW, kRight, 10, 10,
                     [&](int panel, const QString& text) { status[panel] = text; });
     QVERIFY(state == ViewState{});
     QVERIFY(status[0].isEmpty() && status[1].isEmpty());
-    QCOMPARE(v.bitmap.ImageView(), before);
+    QCOMPARE(ImageOf(v.bitmap), before);
     Bitmap empty;
-    MovePictureView(&empty, state, v.bitmap, PW, kNoButton, 0, 0,
+    MovePictureView(&empty, state, v.canvas, PW, kNoButton, 0, 0,
                     [&](int, const QString&) { QFAIL("status written"); });
     QVERIFY(state == ViewState{});
 }
@@ -112,10 +115,10 @@ void TestPictureView::justLoadedShowsTheTopLeftPixel()
     View v;
     v.Move(kNoButton, 0, 0);
     QCOMPARE(v.bitmap.Pixel(5, 150), PictureColour(5, 150));
-    QCOMPARE(v.bitmap.Pixel(PW - 60, 105), clBlack); // the box's outline
-    QCOMPARE(v.bitmap.Pixel(PW - 55, 105), clWhite);
+    QCOMPARE(v.bitmap.Pixel(PW - 60, 105), kBlack); // the box's outline
+    QCOMPARE(v.bitmap.Pixel(PW - 55, 105), kWhite);
     QCOMPARE(v.bitmap.Pixel(PW - 30, 90), PictureColour(0, 0)); // the swatch
-    QCOMPARE(v.bitmap.Pixel(PW - 50, 80), clBlack);
+    QCOMPARE(v.bitmap.Pixel(PW - 50, 80), kBlack);
     const Color c = PictureColour(0, 0);
     QVERIFY(ShowsText(v.bitmap, PW - 50, 10, QStringLiteral("R: %1").arg(c.r), PW));
     QVERIFY(ShowsText(v.bitmap, PW - 50, 25, QStringLiteral("G: %1").arg(c.g), PW));
@@ -184,11 +187,11 @@ void TestPictureView::pendingLineFollowsTheMouseAndThePicture()
     v.state.LineStart = {10, 20};
     v.Move(kNoButton, 60, 20);
     for (int x = 10; x < 60; ++x)
-        QCOMPARE(v.bitmap.Pixel(x, 20), clBlack);
+        QCOMPARE(v.bitmap.Pixel(x, 20), kBlack);
     QCOMPARE(v.bitmap.Pixel(60, 20), PictureColour(60, 20)); // the end is left out
     v.Move(kRight, 70, 30); // the picture moves by (10, 10), and the line's start with it
     for (int x = 20; x < 70; ++x)
-        QCOMPARE(v.bitmap.Pixel(x, 30), clBlack);
+        QCOMPARE(v.bitmap.Pixel(x, 30), kBlack);
     QCOMPARE(v.bitmap.Pixel(15, 20), PictureColour(5, 10));
 }
 
@@ -198,10 +201,10 @@ void TestPictureView::movesOffThePictureChangeNothing()
     v.Move(kNoButton, 100, 100);
     v.Move(kRight, 50, 50); // offset (-50, -50)
     const ViewState state = v.state;
-    const QImage shown = v.bitmap.ImageView().copy();
+    const QImage shown = ImageOf(v.bitmap).copy();
     v.Move(kRight, 360, 320); // off the picture (and the view): captured, but not inside
     QVERIFY(v.state == state);
-    QCOMPARE(v.bitmap.ImageView(), shown);
+    QCOMPARE(ImageOf(v.bitmap), shown);
     // Coming back with the button held jumps by the distance from the last handled move.
     v.Move(kRight, 100, 70);
     QCOMPARE(v.state.ViewOffset, QPoint(0, -30));
@@ -214,8 +217,9 @@ void TestPictureView::readoutBrightnessTruncates()
     p[0] = 2, p[1] = 2, p[2] = 1; // (1, 2, 2): 5 / 3 shows 1, where the chart shows 2
     Bitmap wide(PixelFormat::Rgb32, PW, 300);
     wide.SetSize(PW, 300); // a bitmap wide enough to hold the box
+    Canvas wideCanvas(wide);
     ViewState state;
-    MovePictureView(v.picture.get(), state, wide, PW, kNoButton, 4, 3, [](int, const QString&) {});
+    MovePictureView(v.picture.get(), state, wideCanvas, PW, kNoButton, 4, 3, [](int, const QString&) {});
     QVERIFY(ShowsText(wide, PW - 50, 55, QStringLiteral("Jas: 1"), PW));
     QVERIFY(!ShowsText(wide, PW - 50, 55, QStringLiteral("Jas: 2"), PW));
 }
@@ -290,7 +294,7 @@ void TestPictureView::middleClickOffThePictureKeepsTheGesture()
 void TestPictureView::leftAndMiddleTogether()
 {
     View v;
-    v.Press(ShiftState(ssLeft | ssMiddle), 30, 40);
+    v.Press(Qt::LeftButton | Qt::MiddleButton, 30, 40);
     QCOMPARE(v.samples.Count(), 1);
     QCOMPARE(v.redraws, 1);
     QCOMPARE(v.state.LineStart, QPoint(30, 40));
@@ -313,10 +317,10 @@ void TestPictureView::clicksWithoutAPictureDoNothing()
     ViewState state;
     SampleList samples;
     int redraws = 0;
-    PressPictureView(nullptr, state, samples, ShiftState(ssLeft | ssMiddle), 5, 5,
+    PressPictureView(nullptr, state, samples, Qt::LeftButton | Qt::MiddleButton, 5, 5,
                      [&] { ++redraws; });
     Bitmap empty;
-    PressPictureView(&empty, state, samples, ShiftState(ssLeft | ssMiddle), 0, 0,
+    PressPictureView(&empty, state, samples, Qt::LeftButton | Qt::MiddleButton, 0, 0,
                      [&] { ++redraws; });
     QCOMPARE(samples.Count(), 0);
     QCOMPARE(redraws, 0);

@@ -1,5 +1,7 @@
 // The chart, pixel by pixel at the documented coordinates.
 #include "Bitmap.h"
+#include "BitmapImage.h"
+#include "Canvas.h"
 #include "ChartStatistics.h"
 #include "RenderChart.h"
 #include "TestPrinters.h"
@@ -51,11 +53,11 @@ void VerifyReadout(Bitmap& chart, ColorSample s, ChannelAverages avg)
     QVERIFY(ShowsText(chart, x, 85, QStringLiteral("B-śr: %1").arg(avg.B)));
     QVERIFY(ShowsText(chart, x, 100, QStringLiteral("Jas: %1").arg(Brightness(s))));
     // The box, and the swatch drawn over the texts' right ends.
-    QCOMPARE(chart.Pixel(W - 58, 115), clWhite);
+    QCOMPARE(chart.Pixel(W - 58, 115), kWhite);
     for (int y = 10; y < 55; ++y)
         for (int xx = W - 15; xx < W - 2; ++xx) {
             const bool edge = y == 10 || y == 54 || xx == W - 15 || xx == W - 3;
-            QCOMPARE(chart.Pixel(xx, y), (edge ? clBlack : Color{s.R, s.G, s.B}));
+            QCOMPARE(chart.Pixel(xx, y), (edge ? kBlack : Color{s.R, s.G, s.B}));
         }
 }
 
@@ -63,7 +65,7 @@ void VerifyCursorLine(const Bitmap& chart, int x)
 {
     for (int y = 0; y < H; ++y)
         if (y % 24 < 18)
-            QCOMPARE(chart.Pixel(x, y), clWhite);
+            QCOMPARE(chart.Pixel(x, y), kWhite);
 }
 
 } // namespace
@@ -98,10 +100,11 @@ void TestRenderChart::noSamplesIsSolidBlack()
 {
     QFETCH(int, cursorX);
     Bitmap chart(PixelFormat::Rgb32);
-    RenderChart(chart, W, H, SampleList{}, cursorX);
+    Canvas canvas(chart);
+    RenderChart(canvas, W, H, SampleList{}, cursorX);
     QCOMPARE(chart.Width(), W);
     QCOMPARE(chart.Height(), H);
-    QCOMPARE(CountOf(chart, clBlack), W * H);
+    QCOMPARE(CountOf(chart, kBlack), W * H);
 }
 
 void TestRenderChart::oneSampleShowsOnlyAveragesAndItsReadout_data()
@@ -116,20 +119,21 @@ void TestRenderChart::oneSampleShowsOnlyAveragesAndItsReadout()
     QFETCH(int, cursorX);
     const SampleList samples = Make({{100, 150, 200}});
     Bitmap chart(PixelFormat::Rgb32);
-    RenderChart(chart, W, H, samples, cursorX);
+    Canvas canvas(chart);
+    RenderChart(canvas, W, H, samples, cursorX);
     // Dashed averages at rows 200, 150 and 100 and nothing else in colour:
     // no polyline and no marker.
     for (int x = 1; x < W - 60; ++x) {
         const bool on = x % 24 < 18;
-        QCOMPARE(chart.Pixel(x, 200), on ? clRed : clBlack);
-        QCOMPARE(chart.Pixel(x, 150), on ? clGreen : clBlack);
-        QCOMPARE(chart.Pixel(x, 100), on ? clBlue : clBlack);
+        QCOMPARE(chart.Pixel(x, 200), on ? kRed : kBlack);
+        QCOMPARE(chart.Pixel(x, 150), on ? kGreen : kBlack);
+        QCOMPARE(chart.Pixel(x, 100), on ? kBlue : kBlack);
     }
-    QCOMPARE(CountOf(chart, clGray), 0);
+    QCOMPARE(CountOf(chart, kGray), 0);
     for (int y = 121; y < H; ++y)
         for (int x = 1; x < W; ++x)
             if (y != 200 && y != 150)
-                QCOMPARE(chart.Pixel(x, y), clBlack);
+                QCOMPARE(chart.Pixel(x, y), kBlack);
     VerifyCursorLine(chart, 0);
     VerifyReadout(chart, {100, 150, 200}, {100, 150, 200});
 }
@@ -138,10 +142,11 @@ void TestRenderChart::oneSampleIsReadOutAtEveryCursorPosition()
 {
     const SampleList samples = Make({{100, 150, 200}});
     Bitmap chart(PixelFormat::Rgb32);
+    Canvas canvas(chart);
     for (int x = 0; x < W; ++x) {
-        RenderChart(chart, W, H, samples, x);
-        QCOMPARE(chart.Pixel(0, 5), clWhite);
-        QCOMPARE(chart.Pixel(W - 58, 115), clWhite);
+        RenderChart(canvas, W, H, samples, x);
+        QCOMPARE(chart.Pixel(0, 5), kWhite);
+        QCOMPARE(chart.Pixel(W - 58, 115), kWhite);
         QCOMPARE(chart.Pixel(W - 8, 30), (Color{100, 150, 200}));
     }
 }
@@ -150,30 +155,31 @@ void TestRenderChart::twoSamples()
 {
     const SampleList samples = Make({{10, 20, 30}, {30, 40, 50}});
     Bitmap chart(PixelFormat::Rgb32);
-    RenderChart(chart, W, H, samples, 170);
+    Canvas canvas(chart);
+    RenderChart(canvas, W, H, samples, 170);
     // Red polyline (0, 290) -> (165, 270), its end inside the marker.
-    QCOMPARE(chart.Pixel(0, 290), clRed);
-    QCOMPARE(chart.Pixel(40, 285), clRed);
-    QCOMPARE(chart.Pixel(164, 270), clRed);
+    QCOMPARE(chart.Pixel(0, 290), kRed);
+    QCOMPARE(chart.Pixel(40, 285), kRed);
+    QCOMPARE(chart.Pixel(164, 270), kRed);
     // The red marker: outline in red, filled black, inside (162, 267)-(168, 273).
-    QCOMPARE(chart.Pixel(162, 270), clRed);
-    QCOMPARE(chart.Pixel(167, 270), clRed);
-    QCOMPARE(chart.Pixel(164, 267), clRed);
-    QCOMPARE(chart.Pixel(166, 272), clRed);
-    QCOMPARE(chart.Pixel(166, 271), clBlack);
-    QCOMPARE(chart.Pixel(168, 271), clBlack);
-    QCOMPARE(chart.Pixel(166, 273), clBlack);
+    QCOMPARE(chart.Pixel(162, 270), kRed);
+    QCOMPARE(chart.Pixel(167, 270), kRed);
+    QCOMPARE(chart.Pixel(164, 267), kRed);
+    QCOMPARE(chart.Pixel(166, 272), kRed);
+    QCOMPARE(chart.Pixel(166, 271), kBlack);
+    QCOMPARE(chart.Pixel(168, 271), kBlack);
+    QCOMPARE(chart.Pixel(166, 273), kBlack);
     // Gray (0, 280) -> (165, 260) covers the identical green polyline.
-    QCOMPARE(chart.Pixel(40, 275), clGray);
-    QCOMPARE(chart.Pixel(164, 257), clGray);
+    QCOMPARE(chart.Pixel(40, 275), kGray);
+    QCOMPARE(chart.Pixel(164, 257), kGray);
     // Dashed averages 20, 30, 40 at rows 280, 270, 260; gaps keep the black.
-    QCOMPARE(chart.Pixel(30, 280), clRed);
-    QCOMPARE(chart.Pixel(20, 280), clBlack);
-    QCOMPARE(chart.Pixel(30, 270), clGreen);
-    QCOMPARE(chart.Pixel(30, 260), clBlue);
+    QCOMPARE(chart.Pixel(30, 280), kRed);
+    QCOMPARE(chart.Pixel(20, 280), kBlack);
+    QCOMPARE(chart.Pixel(30, 270), kGreen);
+    QCOMPARE(chart.Pixel(30, 260), kBlue);
     // Cursor at 170 shows sample 1, its line at x = 165.
     VerifyCursorLine(chart, 165);
-    QCOMPARE(chart.Pixel(165, 20), clBlack);
+    QCOMPARE(chart.Pixel(165, 20), kBlack);
     VerifyReadout(chart, {30, 40, 50}, {20, 30, 40});
 }
 
@@ -181,27 +187,29 @@ void TestRenderChart::cursorPastTheLastSampleShowsNoReadout()
 {
     const SampleList samples = Make({{10, 20, 30}, {30, 40, 50}, {50, 60, 70}, {70, 80, 90}});
     Bitmap chart(PixelFormat::Rgb32);
-    RenderChart(chart, W, H, samples, 327);
+    Canvas canvas(chart);
+    RenderChart(canvas, W, H, samples, 327);
     VerifyCursorLine(chart, 246);
     VerifyReadout(chart, {70, 80, 90}, {40, 50, 60});
 
-    RenderChart(chart, W, H, samples, 328);
-    QCOMPARE(CountOf(chart, clWhite), 0);
-    QCOMPARE(chart.Pixel(243, 230), clRed); // the series are still drawn
+    RenderChart(canvas, W, H, samples, 328);
+    QCOMPARE(CountOf(chart, kWhite), 0);
+    QCOMPARE(chart.Pixel(243, 230), kRed); // the series are still drawn
 }
 
 void TestRenderChart::zeroValueMarkersShowTheirUpperHalf()
 {
     const SampleList samples = Make({{0, 100, 100}, {0, 120, 120}});
     Bitmap chart(PixelFormat::Rgb32);
-    RenderChart(chart, W, H, samples, 400);
+    Canvas canvas(chart);
+    RenderChart(canvas, W, H, samples, 400);
     // Marker box (162, 297)-(168, 303): rows 297..299 visible.
-    QCOMPARE(chart.Pixel(164, 297), clRed);
-    QCOMPARE(chart.Pixel(162, 299), clRed);
-    QCOMPARE(chart.Pixel(164, 299), clBlack);
+    QCOMPARE(chart.Pixel(164, 297), kRed);
+    QCOMPARE(chart.Pixel(162, 299), kRed);
+    QCOMPARE(chart.Pixel(164, 299), kBlack);
     for (int x = 0; x < W; ++x)
         for (int y = 0; y < 297; ++y)
-            QVERIFY(!(chart.Pixel(x, y) == clRed));
+            QVERIFY(!(chart.Pixel(x, y) == kRed));
 }
 
 void TestRenderChart::compressedChartShowsEveryColumn_data()
@@ -224,7 +232,8 @@ void TestRenderChart::compressedChartShowsEveryColumn()
     for (int i = 0; i < count; ++i)
         samples.Append(200, std::uint8_t(10 + rng() % 50), 250);
     Bitmap chart(PixelFormat::Rgb32);
-    RenderChart(chart, W, H, samples, cursorX);
+    Canvas canvas(chart);
+    RenderChart(canvas, W, H, samples, cursorX);
     const ChartLayout layout(W, count);
     const std::int64_t k = cursorX * std::int64_t(count) / W;
     const int averageRow = H - ComputeChannelAverages(samples).G;
@@ -234,15 +243,15 @@ void TestRenderChart::compressedChartShowsEveryColumn()
         const ColorSample& s = samples[layout.FirstInColumn(col)];
         QCOMPARE(layout.X(layout.FirstInColumn(col)), col);
         if (H - s.G != averageRow)
-            QCOMPARE(chart.Pixel(col, H - s.G), clGreen);
+            QCOMPARE(chart.Pixel(col, H - s.G), kGreen);
         if (col < W - 60)
-            QCOMPARE(chart.Pixel(col, H - Brightness(s)), clGray);
+            QCOMPARE(chart.Pixel(col, H - Brightness(s)), kGray);
     }
     VerifyCursorLine(chart, layout.X(k));
     VerifyReadout(chart, samples[k], ComputeChannelAverages(samples));
 
-    RenderChart(chart, W, H, samples, -1);
-    QCOMPARE(CountOf(chart, clWhite), 0);
+    RenderChart(canvas, W, H, samples, -1);
+    QCOMPARE(CountOf(chart, kWhite), 0);
 }
 
 void TestRenderChart::redrawIsIndependentOfWhatWasDrawnBefore()
@@ -251,13 +260,15 @@ void TestRenderChart::redrawIsIndependentOfWhatWasDrawnBefore()
     // depend on them.
     const SampleList samples = Make({{10, 20, 30}, {200, 100, 0}, {5, 250, 60}});
     Bitmap fresh(PixelFormat::Rgb32);
-    RenderChart(fresh, W, H, samples, 120);
+    Canvas freshCanvas(fresh);
+    RenderChart(freshCanvas, W, H, samples, 120);
     Bitmap reused(PixelFormat::Rgb32);
-    RenderChart(reused, W, H, samples, 300);
-    reused.GetCanvas().pen.style = PenStyle::Dash;
-    reused.GetCanvas().MoveTo(7, 7);
-    RenderChart(reused, W, H, samples, 120);
-    QCOMPARE(reused.ImageView(), fresh.ImageView());
+    Canvas reusedCanvas(reused);
+    RenderChart(reusedCanvas, W, H, samples, 300);
+    reusedCanvas.pen.style = PenStyle::Dash;
+    reusedCanvas.MoveTo(7, 7);
+    RenderChart(reusedCanvas, W, H, samples, 120);
+    QCOMPARE(ImageOf(reused), ImageOf(fresh));
 }
 
 QTEST_MAIN(TestRenderChart)

@@ -1,6 +1,7 @@
 #include "PictureView.h"
 
 #include "Bitmap.h"
+#include "Canvas.h"
 
 namespace vireska {
 
@@ -25,20 +26,19 @@ Color RowRead(const Bitmap& picture, int px, int py)
     return {p[2], p[1], p[0]};
 }
 
-void MovePictureView(const Bitmap* picture, ViewState& view, Bitmap& viewBitmap, int componentWidth,
-                     ShiftState shift, int x, int y, const StatusSink& status)
+void MovePictureView(const Bitmap* picture, ViewState& view, Canvas& c, int componentWidth,
+                     Qt::MouseButtons buttons, int x, int y, const StatusSink& status)
 {
     if (!InsidePicture(picture, view, x, y))
         return;
     if (view.LastMousePos == kNoPoint)
         view.LastMousePos = {x, y};
     // The picture follows the mouse: the pixel under it stays the same.
-    if (shift.Contains(ssRight))
+    if (buttons & Qt::RightButton)
         view.ViewOffset += QPoint(x, y) - view.LastMousePos;
 
-    Canvas& c = viewBitmap.GetCanvas();
     c.brush.color = kBackground;
-    c.FillRect(0, 0, viewBitmap.Width(), viewBitmap.Height());
+    c.FillRect(0, 0, c.Target().Width(), c.Target().Height());
     c.Draw(view.ViewOffset.x(), view.ViewOffset.y(), *picture);
     if (view.LinePending()) {
         // The view's pen is never changed: black, solid.
@@ -51,7 +51,7 @@ void MovePictureView(const Bitmap* picture, ViewState& view, Bitmap& viewBitmap,
     // the mouse since: this pixel is on it too.
     const Color under = RowRead(*picture, x - view.ViewOffset.x(), y - view.ViewOffset.y());
     const int pw = componentWidth;
-    c.brush.color = clWhite;
+    c.brush.color = kWhite;
     c.Rectangle(pw - 60, 0, pw, 110);
     c.TextOut(pw - 50, 10, QStringLiteral("R: ") + QString::number(under.r));
     c.TextOut(pw - 50, 25, QStringLiteral("G: ") + QString::number(under.g));

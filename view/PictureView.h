@@ -1,16 +1,17 @@
 #pragma once
 
 #include "Color.h"
-#include "ShiftState.h"
 #include "ViewState.h"
 
 #include <QString>
+#include <Qt>
 
 #include <functional>
 
 namespace vireska {
 
 class Bitmap;
+class Canvas;
 
 // Where the view writes its two status panels.
 using StatusSink = std::function<void(int panel, const QString& text)>;
@@ -23,11 +24,11 @@ bool InsidePicture(const Bitmap* picture, const ViewState& view, int x, int y);
 Color RowRead(const Bitmap& picture, int px, int py);
 
 // One mouse move over the view: drags the picture with the right button,
-// redraws it into `viewBitmap` at its offset with a pending line gesture,
+// redraws it through `viewCanvas` (on the view's bitmap) at its offset with a pending line gesture,
 // shows the colour under the mouse in a read-out box placed against the
 // component's width, and reports the offset to `status`. Moves off the
 // picture change nothing.
-void MovePictureView(const Bitmap* picture, ViewState& view, Bitmap& viewBitmap, int componentWidth,
-                     ShiftState shift, int x, int y, const StatusSink& status);
+void MovePictureView(const Bitmap* picture, ViewState& view, Canvas& viewCanvas, int componentWidth,
+                     Qt::MouseButtons buttons, int x, int y, const StatusSink& status);
 
 } // namespace vireska

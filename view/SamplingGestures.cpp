@@ -14,17 +14,17 @@ void Append(SampleList& samples, Color c)
 
 } // namespace
 
-void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& samples, ShiftState shift,
-                      int x, int y, const std::function<void()>& drawChart)
+void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& samples,
+                      Qt::MouseButtons buttons, int x, int y, const std::function<void()>& drawChart)
 {
     if (!InsidePicture(picture, view, x, y))
         return;
     const QPoint at = QPoint(x, y) - view.ViewOffset;
-    if (shift.Contains(ssLeft)) {
+    if (buttons & Qt::LeftButton) {
         Append(samples, RowRead(*picture, at.x(), at.y()));
         drawChart();
     }
-    if (!shift.Contains(ssMiddle))
+    if (!(buttons & Qt::MiddleButton))
         return;
     if (!view.LinePending()) {
         view.LineStart = at;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "SampleList.h"
-#include "ShiftState.h"
 #include "ViewState.h"
+
+#include <Qt>
 
 #include <functional>
 
@@ -15,7 +16,7 @@ class Bitmap;
 // segment between them, top to bottom or left to right. `drawChart` runs
 // after each sampling step, even a segment that added nothing; a slanted
 // segment adds nothing and draws nothing. Presses off the picture are ignored.
-void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& samples, ShiftState shift,
-                      int x, int y, const std::function<void()>& drawChart);
+void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& samples,
+                      Qt::MouseButtons buttons, int x, int y, const std::function<void()>& drawChart);
 
 } // namespace vireska

@@ -1,0 +1,116 @@
+#include "JpegReader.h"
+
+#include "Bitmap.h"
+#include "InputFile.h"
+#include "PictureError.h"
+
+#include <csetjmp>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace vireska {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    int code = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+// libjpeg must never end the process: its errors return here and become ours.
+void OnError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->code = err->pub.msg_code;
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (corrupt or truncated data) leave the picture as decoded.
+void OnMessage(j_common_ptr, int) {}
+
+// Adobe writes CMYK inverted: the stored values are 255 minus the inks.
+void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width)
+{
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const unsigned k = cmyk[3];
+        bgr[0] = std::uint8_t((cmyk[2] * k + 127) / 255);
+        bgr[1] = std::uint8_t((cmyk[1] * k + 127) / 255);
+        bgr[2] = std::uint8_t((cmyk[0] * k + 127) / 255);
+    }
+}
+
+// The libjpeg part, kept free of objects with destructors between setjmp and
+// the library's calls, so that the jump back skips nothing that needs running.
+// Returns false after a decoder error, with `err` describing it.
+bool Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManager& err,
+            std::vector<JSAMPLE>& cmykRow)
+{
+    jpeg_decompress_struct cinfo{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR; // grayscale expands to all 256 levels
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1;
+    cinfo.dct_method = JDCT_FLOAT;
+    cinfo.do_block_smoothing = TRUE;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.quantize_colors = FALSE;
+    jpeg_calc_output_dimensions(&cinfo);
+    try {
+        // An oversized picture is refused here, before the picture or the
+        // decoder's buffers are allocated.
+        out.SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
+        if (cmyk)
+            cmykRow.resize(std::size_t(cinfo.output_width) * 4);
+    } catch (...) {
+        jpeg_destroy_decompress(&cinfo);
+        throw;
+    }
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW row = cmyk ? cmykRow.data() : out.ScanLine(y);
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+            break;
+        if (cmyk)
+            CmykRowToBgr(cmykRow.data(), out.ScanLine(y), cinfo.output_width);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+} // namespace
+
+void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out)
+{
+    ErrorManager err{};
+    std::vector<JSAMPLE> cmykRow;
+    if (!Decode(data, size, out, err, cmykRow))
+        throw PictureError("JPEG error #" + std::to_string(err.code) + ": " + err.message);
+}
+
+void ReadJpegFile(const std::string& fileName, Bitmap& out)
+{
+    const FilePtr file = OpenInputFile(fileName);
+    // Read whole: the compressed file is small beside the picture.
+    const FileContents bytes = ReadAll(file.get(), fileName);
+    ReadJpeg(bytes.data.get(), bytes.size, out);
+}
+
+} // namespace vireska

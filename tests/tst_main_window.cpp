@@ -1,0 +1,233 @@
+// The real main window on the offscreen platform.
+
+// Mouse events go through the window system layer, as real ones do, so that
+// scaling and grabs apply.
+#define QTEST_QPA_MOUSE_HANDLING
+#include "BoxCapture.h"
+#include "FileDrops.h"
+#include "Canvas.h"
+#include "BitmapWidget.h"
+#include "MessageBox.h"
+#include "PictureError.h"
+#include "StatusBar.h"
+#include "TestPrinters.h"
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+using namespace vireska;
+
+namespace {
+
+bool AllOf(Bitmap& bmp, Color c)
+{
+    for (int y = 0; y < bmp.StoredHeight(); ++y)
+        for (int x = 0; x < bmp.StoredWidth(); ++x)
+            if (!(bmp.Pixel(x, y) == c))
+                return false;
+    return true;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void componentsHaveTheirDesignGeometry();
+    void statusBarHasTwoEmptyPanels();
+    void menuHasItsItemsAndAccessKeys();
+    void creationSetsUpTheWindow();
+    void chartIsBlackAtStartAndWhileHovered();
+    void hoveringTheChartMovesItsCursor();
+    void helpShowsTheProgramDescription();
+    void escapingExceptionIsShownAndTheWindowKeepsWorking();
+    void resizingMovesOnlyTheStatusBar();
+    void clicksOnThePictureFillTheChart();
+};
+
+void TestMainWindow::componentsHaveTheirDesignGeometry()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Vireska"));
+    QCOMPARE(window.pos(), QPoint(192, 114));
+    const int menu = window.menuBar()->height();
+    QCOMPARE(window.width(), 673);
+    QCOMPARE(window.height(), menu + 324);
+    QCOMPARE(window.PictureWidget->geometry(), QRect(0, 0, 330, 300));
+    QCOMPARE(window.ChartWidget->geometry(), QRect(336, 0, 330, 300));
+    QCOMPARE(window.PictureWidget->mapTo(&window, QPoint(0, 0)), QPoint(0, menu));
+    QCOMPARE(window.ChartWidget->mapTo(&window, QPoint(0, 0)), QPoint(336, menu));
+    QCOMPARE(window.Status->geometry(), QRect(0, menu + 305, 673, 19));
+    QCOMPARE(window.font().pixelSize(), 11);
+    QCOMPARE(window.centralWidget()->children().size(), 2);
+}
+
+void TestMainWindow::statusBarHasTwoEmptyPanels()
+{
+    MainWindow window;
+    QCOMPARE(window.Status->PanelCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(window.Status->PanelText(i), QString());
+        QCOMPARE(window.Status->Panel(i)->width(), 150);
+        QCOMPARE(window.Status->Panel(i)->frameShape(), QFrame::Panel);
+    }
+    QVERIFY(window.Status->isSizeGripEnabled());
+}
+
+void TestMainWindow::menuHasItsItemsAndAccessKeys()
+{
+    MainWindow window;
+    const QList<QAction*> bar = window.menuBar()->actions();
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar[0]->menu(), window.PictureMenu);
+    QCOMPARE(bar[0]->text(), QStringLiteral("&Obraz"));
+    QCOMPARE(bar[1], window.HelpAction);
+    QCOMPARE(window.HelpAction->text(), QStringLiteral("&Pomoc"));
+    QVERIFY(!window.HelpAction->menu());
+    QCOMPARE(window.PictureMenu->actions(), QList<QAction*>{window.OpenAction});
+    QCOMPARE(window.OpenAction->text(), QStringLiteral("&Otwórz"));
+    QCOMPARE(QKeySequence::mnemonic(bar[0]->text()), QKeySequence(Qt::ALT | Qt::Key_O));
+    QCOMPARE(QKeySequence::mnemonic(window.HelpAction->text()), QKeySequence(Qt::ALT | Qt::Key_P));
+    QCOMPARE(QKeySequence::mnemonic(window.OpenAction->text()), QKeySequence(Qt::ALT | Qt::Key_O));
+    for (QAction* a : window.findChildren<QAction*>())
+        QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->text()));
+    QCOMPARE(window.contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+void TestMainWindow::creationSetsUpTheWindow()
+{
+    MainWindow window;
+    QVERIFY(!window.testAttribute(Qt::WA_PaintOnScreen));
+    QCOMPARE(window.OpenDialog.InitialDir, QCoreApplication::applicationDirPath());
+    QVERIFY(!window.OpenDialog.InitialDir.endsWith(QLatin1Char('/')));
+    QVERIFY(window.acceptDrops());
+    QCOMPARE(window.ChartWidget->Picture().Width(), 330);
+    QCOMPARE(window.ChartWidget->Picture().Height(), 300);
+}
+
+void TestMainWindow::chartIsBlackAtStartAndWhileHovered()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(AllOf(window.ChartWidget->Picture(), kBlack));
+    for (int x : {5, 160, 329}) {
+        QTest::mouseMove(window.ChartWidget, QPoint(x, 40));
+        QCOMPARE(window.ChartCursorX, x);
+        QVERIFY(AllOf(window.ChartWidget->Picture(), kBlack));
+    }
+    QVERIFY(window.PictureWidget->Picture().Empty()); // the view shows the window background
+}
+
+void TestMainWindow::hoveringTheChartMovesItsCursor()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Samples.Append(10, 20, 30);
+    window.Samples.Append(30, 40, 50);
+    QTest::mouseMove(window.ChartWidget, QPoint(170, 40));
+    QCOMPARE(window.ChartCursorX, 170);
+    QCOMPARE(window.ChartWidget->Picture().Pixel(165, 0), kWhite); // the cursor line of sample 1
+    QCOMPARE(window.ChartWidget->Picture().Pixel(0, 0), kBlack);
+    QTest::mouseMove(window.ChartWidget, QPoint(10, 40));
+    QCOMPARE(window.ChartWidget->Picture().Pixel(0, 0), kWhite);
+    QCOMPARE(window.ChartWidget->Picture().Pixel(165, 0), kBlack);
+}
+
+void TestMainWindow::helpShowsTheProgramDescription()
+{
+    BoxCapture capture;
+    MainWindow window;
+    window.Samples.Append(1, 2, 3);
+    window.HelpAction->trigger();
+    QCOMPARE(capture.boxes.size(), std::size_t(1));
+    const CapturedBox& box = capture.boxes[0];
+    QCOMPARE(box.owner, &window);
+    QCOMPARE(box.caption, QStringLiteral("Opis programu"));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    const QString expected =
+        QStringLiteral("Program służy do określania interesującego zakresu kolorów na podstawie "
+                       "obrazka. Umożliwia przedstawienie zmienności charakterystyki RGB dla "
+                       "wybranych punktów obrazu na wykresie. Określa maksymalne (oraz "
+                       "maksymalne średnie) wartości dla poszczególnych kanałów.\r\n\r\n");
+    QVERIFY2(box.text.startsWith(expected), qPrintable(box.text));
+    const QStringList credits = box.text.mid(expected.size()).split(QStringLiteral("\r\n"));
+    QCOMPARE(credits.size(), 3);
+    QVERIFY(credits[0].startsWith(QStringLiteral("Autor: ")) && credits[0].size() > 7);
+    QVERIFY(credits[1].startsWith(QStringLiteral("e-mail: ")) && credits[1].size() > 8);
+    QVERIFY(credits[2].startsWith(QStringLiteral("www: ")) && credits[2].size() > 5);
+    QCOMPARE(window.Samples.Count(), 1); // no state changes
+    QCOMPARE(window.ChartCursorX, 0);
+}
+
+void TestMainWindow::escapingExceptionIsShownAndTheWindowKeepsWorking()
+{
+    BoxCapture capture;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A handler's failure, from a real event: a dropped file that is not there.
+    QVERIFY(Drop(&window, UriList({QStringLiteral("/nonexistent/x.jpg")})));
+    QCOMPARE(capture.boxes.size(), std::size_t(1));
+    QVERIFY2(capture.boxes[0].text.startsWith(
+                 QStringLiteral("Cannot open file \"/nonexistent/x.jpg\"")),
+             qPrintable(capture.boxes[0].text));
+    QCOMPARE(capture.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(capture.boxes[0].owner, &window);
+    QTest::mouseMove(window.ChartWidget, QPoint(60, 50));
+    QCOMPARE(window.ChartCursorX, 60);
+    window.HelpAction->trigger();
+    QCOMPARE(capture.boxes.size(), std::size_t(2));
+}
+
+void TestMainWindow::resizingMovesOnlyTheStatusBar()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(900, 600);
+    QTRY_COMPARE(window.height(), 600);
+    QCOMPARE(window.PictureWidget->geometry(), QRect(0, 0, 330, 300));
+    QCOMPARE(window.ChartWidget->geometry(), QRect(336, 0, 330, 300));
+    QCOMPARE(window.Status->geometry(), QRect(0, 600 - 19, 900, 19));
+}
+
+void TestMainWindow::clicksOnThePictureFillTheChart()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+    window.SourceBitmap->SetSize(40, 30);
+    Canvas paint(*window.SourceBitmap);
+    paint.brush.color = {10, 20, 30};
+    paint.FillRect(0, 0, 40, 30);
+    QTest::mouseMove(window.PictureWidget, QPoint(5, 5));
+    QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
+    QTest::mouseClick(window.PictureWidget, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(window.Samples.Count(), 1);
+    QCOMPARE(window.Samples[0], (ColorSample{10, 20, 30}));
+    QCOMPARE(window.ChartWidget->Picture().Pixel(1, 300 - 10), kRed); // the dashed red average
+    // Two middle clicks: a vertical segment of 4 pixels.
+    QTest::mouseClick(window.PictureWidget, Qt::MiddleButton, {}, QPoint(8, 3));
+    QTest::mouseClick(window.PictureWidget, Qt::MiddleButton, {}, QPoint(8, 6));
+    QCOMPARE(window.Samples.Count(), 5);
+    // A right-button drag moves the picture and reports its offset.
+    QTest::mousePress(window.PictureWidget, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseMove(window.PictureWidget, QPoint(25, 14));
+    QTest::mouseRelease(window.PictureWidget, Qt::RightButton, {}, QPoint(25, 14));
+    QCOMPARE(window.View.ViewOffset, QPoint(15, 4));
+    QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: 15"));
+    QCOMPARE(window.Status->PanelText(1), QStringLiteral("Przesuniecie Y: 4"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

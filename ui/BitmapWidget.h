@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Bitmap.h"
+#include "Canvas.h"
+
+#include <QWidget>
+
+namespace vireska {
+
+// Shows a bitmap unscaled at its own top-left corner, clipped to its own
+// area, and reports mouse presses and moves in its own integer coordinates
+// with the buttons held at that moment (a press includes its own button).
+// While a button is held the moves keep coming even outside it (Qt grabs the
+// mouse for the widget that took the press).
+class BitmapWidget : public QWidget {
+    Q_OBJECT
+public:
+    BitmapWidget(QWidget* parent, int x, int y, int width, int height);
+
+    // The shown bitmap, 32-bit; pixels beyond the widget are never stored.
+    Bitmap& Picture() { return picture_; }
+    // Its drawing surface, whose pen, brush and position last as long as the widget.
+    Canvas& PictureCanvas() { return canvas_; }
+
+Q_SIGNALS:
+    void MousePressed(Qt::MouseButtons buttons, int x, int y);
+    void MouseMoved(Qt::MouseButtons buttons, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    Bitmap picture_;
+    Canvas canvas_;
+};
+
+} // namespace vireska

@@ -1,0 +1,32 @@
+#include "MessageBox.h"
+
+namespace vireska {
+
+namespace {
+
+MessageHook& Hook()
+{
+    static MessageHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetMessageHook(MessageHook hook)
+{
+    Hook() = std::move(hook);
+}
+
+void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+                 const QString& text)
+{
+    if (Hook()) {
+        Hook()(owner, icon, caption, text);
+        return;
+    }
+    QMessageBox box(icon, caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                    QMessageBox::Ok, owner);
+    box.exec();
+}
+
+} // namespace vireska
