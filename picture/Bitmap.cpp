@@ -21,9 +21,9 @@ void CheckPictureSize(std::int64_t width, std::int64_t height)
     if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide ||
         width * height > kMaxPixels)
         throw PictureError("Picture size " + std::to_string(width) + " x " +
-                            std::to_string(height) + " is too large (at most " +
-                            std::to_string(kMaxSide) + " pixels a side and " +
-                            std::to_string(kMaxPixels) + " pixels in all)");
+                           std::to_string(height) + " is too large (at most " +
+                           std::to_string(kMaxSide) + " pixels a side and " +
+                           std::to_string(kMaxPixels) + " pixels in all)");
 }
 
 Bitmap::Bitmap(PixelFormat format, int storageLimitW, int storageLimitH)
@@ -56,7 +56,7 @@ void Bitmap::Resize(int width, int height, bool clear)
         data = AllocatePictureMemory(bytes);
         if (!data)
             throw PictureError("Out of memory for a picture of " + std::to_string(width) + " x " +
-                                std::to_string(height) + " pixels");
+                               std::to_string(height) + " pixels");
     }
     data_ = std::move(data);
     width_ = width;
@@ -72,7 +72,7 @@ Color Bitmap::Pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= storedW_ || y >= storedH_)
         throw PictureError("Pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                            ") lies outside the bitmap");
+                           ") lies outside the bitmap");
     const std::uint8_t* p = ScanLine(y);
     if (format_ == PixelFormat::Bgr24) {
         p += 3 * x;

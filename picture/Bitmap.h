@@ -22,10 +22,10 @@ inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 // Throws unless a picture of this size can be held.
 void CheckPictureSize(std::int64_t width, std::int64_t height);
 
-// A raster bitmap, row 0 at the top, with directly addressable rows. A bitmap may be given a storage limit: it then keeps its full
-// width and height, but only the pixels inside the limit exist; drawing
-// beyond them is clipped away. The picture view uses this so that its cost
-// does not depend on the picture's size.
+// A raster bitmap, row 0 at the top, with directly addressable rows. A bitmap may be given a
+// storage limit: it then keeps its full width and height, but only the pixels inside the limit
+// exist; drawing beyond them is clipped away. The picture view uses this so that its cost does not
+// depend on the picture's size.
 class Bitmap {
 public:
     explicit Bitmap(PixelFormat format = PixelFormat::Bgr24, int storageLimitW = kMaxSide,

@@ -323,6 +323,8 @@ void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out)
     const std::int64_t height = h.height < 0 ? -h.height : h.height;
     CheckPictureSize(h.width, height);
     out.SetSizeForOverwrite(int(h.width), int(height));
+    const PageFaultAhead faultAhead(out.ScanLine(0),
+                                    std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
     if (h.compression == BI_RLE4 || h.compression == BI_RLE8)
         DecodeRle(b, h, palette, out);
     else

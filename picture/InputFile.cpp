@@ -38,7 +38,7 @@ FileContents ReadAll(std::FILE* file, const std::string& fileName)
     contents.data = AllocatePictureMemory(contents.size);
     if (!contents.data)
         throw PictureError("Out of memory reading a file of " + std::to_string(contents.size) +
-                            " bytes");
+                           " bytes");
     if (std::fread(contents.data.get(), 1, contents.size, file) != contents.size)
         throw PictureError(CannotOpenFile(fileName) + ". Read error");
     return contents;

@@ -5,6 +5,7 @@
 #include "PictureError.h"
 
 #include <csetjmp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,8 @@ void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width)
 // the library's calls, so that the jump back skips nothing that needs running.
 // Returns false after a decoder error, with `err` describing it.
 bool Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManager& err,
-            std::vector<JSAMPLE>& cmykRow)
+            std::vector<JSAMPLE>& cmykRow, std::optional<PageFaultAhead>& faultAhead,
+            const RowsDone& rowsDone)
 {
     jpeg_decompress_struct cinfo{};
     cinfo.err = jpeg_std_error(&err.pub);
@@ -75,6 +77,8 @@ bool Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManag
         // An oversized picture is refused here, before the picture or the
         // decoder's buffers are allocated.
         out.SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
+        faultAhead.emplace(out.ScanLine(0),
+                           std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
         if (cmyk)
             cmykRow.resize(std::size_t(cinfo.output_width) * 4);
     } catch (...) {
@@ -89,6 +93,8 @@ bool Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManag
             break;
         if (cmyk)
             CmykRowToBgr(cmykRow.data(), out.ScanLine(y), cinfo.output_width);
+        if (rowsDone)
+            rowsDone(y + 1);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -97,20 +103,21 @@ bool Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManag
 
 } // namespace
 
-void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out)
+void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const RowsDone& rowsDone)
 {
     ErrorManager err{};
     std::vector<JSAMPLE> cmykRow;
-    if (!Decode(data, size, out, err, cmykRow))
+    std::optional<PageFaultAhead> faultAhead; // out here, where a jump back cannot skip it
+    if (!Decode(data, size, out, err, cmykRow, faultAhead, rowsDone))
         throw PictureError("JPEG error #" + std::to_string(err.code) + ": " + err.message);
 }
 
-void ReadJpegFile(const std::string& fileName, Bitmap& out)
+void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone)
 {
     const FilePtr file = OpenInputFile(fileName);
     // Read whole: the compressed file is small beside the picture.
     const FileContents bytes = ReadAll(file.get(), fileName);
-    ReadJpeg(bytes.data.get(), bytes.size, out);
+    ReadJpeg(bytes.data.get(), bytes.size, out, rowsDone);
 }
 
 } // namespace vireska

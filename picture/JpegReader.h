@@ -1,6 +1,8 @@
 #pragma once
 
+#include "RowsDone.h"
 #include <cstddef>
+
 #include <string>
 
 namespace vireska {
@@ -12,9 +14,11 @@ class Bitmap;
 // Grayscale keeps all 256 levels; CMYK and YCCK are converted to RGB. A
 // decoder error throws "JPEG error #N: <the library's message>"; warnings,
 // such as a truncated file, are not errors. `out` is unspecified on error.
-void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out);
+// `rowsDone` hears of the rows as they are decoded, top to bottom.
+void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out,
+              const RowsDone& rowsDone = {});
 
 // The same for a file; a file that cannot be opened throws "Cannot open file".
-void ReadJpegFile(const std::string& fileName, Bitmap& out);
+void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone = {});
 
 } // namespace vireska

@@ -29,11 +29,11 @@ PictureKind KindOf(const std::string& fileName)
     return PictureKind::Unsupported;
 }
 
-PictureKind ReadPictureFile(const std::string& fileName, Bitmap& picture)
+PictureKind ReadPictureFile(const std::string& fileName, Bitmap& picture, const RowsDone& rowsDone)
 {
     const PictureKind kind = KindOf(fileName);
     if (kind == PictureKind::Jpeg)
-        ReadJpegFile(fileName, picture);
+        ReadJpegFile(fileName, picture, rowsDone);
     else if (kind == PictureKind::Bmp)
         ReadBmpFile(fileName, picture);
     return kind;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowsDone.h"
+
 #include <string>
 
 namespace vireska {
@@ -19,7 +21,10 @@ inline constexpr const char* kUnsupportedPictureText = "Można otwierać tylko p
 
 // Reads a ".jpg" or ".bmp" file into `picture` (24-bit blue, green, red
 // rows). Any other extension reads nothing and leaves `picture` as it is.
-// Returns the kind the name gave; errors throw.
-PictureKind ReadPictureFile(const std::string& fileName, Bitmap& picture);
+// Returns the kind the name gave; errors throw. `rowsDone`, if given, is told
+// on the reading thread as the rows from the top become final (see
+// RowsDone), so that a caller can use them while the rest decodes.
+PictureKind ReadPictureFile(const std::string& fileName, Bitmap& picture,
+                            const RowsDone& rowsDone = {});
 
 } // namespace vireska

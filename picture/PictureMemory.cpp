@@ -1,5 +1,6 @@
 #include "PictureMemory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/mman.h>
 
@@ -29,6 +30,29 @@ PictureMemory AllocatePictureMemory(std::size_t bytes)
     if (p)
         madvise(p, rounded, MADV_HUGEPAGE);
     return PictureMemory(p);
+}
+
+PageFaultAhead::PageFaultAhead(std::uint8_t* data, std::size_t bytes)
+{
+    if (!data || bytes < 2 * kHugePage)
+        return;
+    thread_ = std::thread([this, data, bytes] {
+        for (std::size_t at = 0; at < bytes && !stop_.load(std::memory_order_relaxed);
+             at += kHugePage) {
+            // Populates without writing (Linux 5.14 on); where the kernel
+            // has no such advice the decoder simply takes the faults itself.
+            const std::size_t n = std::min(kHugePage, bytes - at);
+            if (madvise(data + at, n, MADV_POPULATE_WRITE) != 0)
+                break;
+        }
+    });
+}
+
+PageFaultAhead::~PageFaultAhead()
+{
+    stop_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable())
+        thread_.join();
 }
 
 } // namespace vireska

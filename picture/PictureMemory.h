@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace vireska {
 
@@ -15,5 +17,22 @@ using PictureMemory = std::unique_ptr<std::uint8_t[], ReleasePictureMemory>;
 
 // Null when the memory cannot be had.
 PictureMemory AllocatePictureMemory(std::size_t bytes);
+
+// Faults the pages of a fresh buffer in on a second thread, front to back,
+// while its owner fills it: the kernel's clearing of new pages then runs
+// beside the decoder instead of inside it. The contents are never touched,
+// so the filling may run at the same time. Small buffers are left alone. The
+// destructor stops the thread and waits for it; the buffer must outlive this.
+class PageFaultAhead {
+public:
+    PageFaultAhead(std::uint8_t* data, std::size_t bytes);
+    ~PageFaultAhead();
+    PageFaultAhead(const PageFaultAhead&) = delete;
+    PageFaultAhead& operator=(const PageFaultAhead&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 } // namespace vireska

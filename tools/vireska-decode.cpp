@@ -1,14 +1,161 @@
 // vireska-decode IN OUT.ppm: loads a picture with the program's own loading
 // code and writes the working picture as binary PPM (red, green, blue). On
-// failure prints the program's error text to stderr and exits 1.
+// failure prints the program's error text to stderr, leaves no output
+// behind, and exits 1.
 #include "Bitmap.h"
 #include "PictureFile.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using namespace vireska;
+
+namespace {
+
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+
+// Blue, green, red to red, green, blue, four pixels a step: one 16-byte load
+// covers them, one shuffle reverses each triple, and the store's last four
+// bytes are overwritten by the next step. Compiled for the best instruction
+// set the machine has.
+__attribute__((target_clones("avx2", "ssse3", "default"))) void
+BgrToRgb(const unsigned char* bgr, unsigned char* rgb, std::size_t width)
+{
+    std::size_t x = 0;
+    for (; x + 6 <= width; x += 4) { // the load stays inside the row
+        Bytes16 v;
+        std::memcpy(&v, bgr + 3 * x, sizeof v);
+#if defined(__clang__)
+        v = __builtin_shufflevector(v, v, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+#else
+        v = __builtin_shuffle(v, Bytes16{2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15});
+#endif
+        std::memcpy(rgb + 3 * x, &v, sizeof v);
+    }
+    for (; x < width; ++x) {
+        rgb[3 * x] = bgr[3 * x + 2];
+        rgb[3 * x + 1] = bgr[3 * x + 1];
+        rgb[3 * x + 2] = bgr[3 * x];
+    }
+}
+
+// Converts and writes the rows on a thread of its own as the decoder
+// finishes them, so that the output costs next to nothing beyond decoding.
+class PpmWriter {
+public:
+    PpmWriter(const char* path, const Bitmap& picture) : path_(path), picture_(picture) {}
+    ~PpmWriter()
+    {
+        if (thread_.joinable())
+            End(false);
+    }
+
+    void Start()
+    {
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    // On the decoding thread, after each decoded row.
+    void RowsDone(int rows) noexcept
+    {
+        ready_.store(rows, std::memory_order_release);
+        if (rows % 64 == 0) // a wake-up per row would cost the decoder more than it saves
+            ready_.notify_one();
+    }
+
+    // Decoding has ended; waits for the writer. An error message, or empty.
+    std::string End(bool decoded)
+    {
+        decoded_ = decoded;
+        ready_.store(kDecodingEnded, std::memory_order_release);
+        ready_.notify_one();
+        thread_.join();
+        if (out_ && std::fclose(out_) != 0 && error_.empty())
+            error_ = std::string(path_) + ": " + std::strerror(errno);
+        out_ = nullptr;
+        if ((!decoded || !error_.empty()) && createdFile_)
+            std::remove(path_);
+        return error_;
+    }
+
+private:
+    static constexpr int kDecodingEnded = -1;
+
+    void Run()
+    {
+        int written = 0;
+        for (;;) {
+            int rows = ready_.load(std::memory_order_acquire);
+            if (rows == kDecodingEnded) {
+                if (!decoded_)
+                    return;
+                rows = picture_.Height();
+            } else if (rows == written) {
+                ready_.wait(rows, std::memory_order_acquire);
+                continue;
+            }
+            if (!WriteRows(written, rows))
+                return;
+            written = rows;
+            if (ready_.load(std::memory_order_acquire) == kDecodingEnded &&
+                written == picture_.Height())
+                return;
+        }
+    }
+
+    bool WriteRows(int from, int to)
+    {
+        if (!out_ && !Open())
+            return false;
+        for (int y = from; y < to; ++y) {
+            BgrToRgb(picture_.ScanLine(y), row_.data(), std::size_t(picture_.Width()));
+            if (std::fwrite(row_.data(), 1, rowBytes_, out_) != rowBytes_)
+                return Fail();
+        }
+        return true;
+    }
+
+    // Opened only once the picture's size is known, so that a file that
+    // cannot be read leaves no output behind.
+    bool Open()
+    {
+        out_ = std::fopen(path_, "wb");
+        if (!out_)
+            return Fail();
+        struct stat info {};
+        createdFile_ = fstat(fileno(out_), &info) == 0 && S_ISREG(info.st_mode);
+        rowBytes_ = std::size_t(picture_.Width()) * 3;
+        row_.resize(rowBytes_ + sizeof(Bytes16));
+        return std::fprintf(out_, "P6\n%d %d\n255\n", picture_.Width(), picture_.Height()) > 0 ||
+               Fail();
+    }
+
+    bool Fail()
+    {
+        error_ = std::string(path_) + ": " + std::strerror(errno);
+        return false;
+    }
+
+    const char* path_;
+    const Bitmap& picture_;
+    std::atomic<int> ready_{0};
+    bool decoded_ = false; // published by the release store of kDecodingEnded
+    std::thread thread_;
+    std::FILE* out_ = nullptr;
+    bool createdFile_ = false;
+    std::size_t rowBytes_ = 0;
+    std::vector<unsigned char> row_;
+    std::string error_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -16,34 +163,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vireska-decode IN OUT.ppm\n");
         return 2;
     }
+    Bitmap picture(PixelFormat::Bgr24);
+    PpmWriter writer(argv[2], picture);
+    writer.Start();
+    std::string error;
     try {
-        Bitmap picture(PixelFormat::Bgr24);
-        if (ReadPictureFile(argv[1], picture) == PictureKind::Unsupported) {
-            std::fprintf(stderr, "%s\n", kUnsupportedPictureText);
-            return 1;
-        }
-        std::FILE* out = std::fopen(argv[2], "wb");
-        if (!out) {
-            std::perror(argv[2]);
-            return 1;
-        }
-        std::fprintf(out, "P6\n%d %d\n255\n", picture.Width(), picture.Height());
-        std::vector<unsigned char> row(std::size_t(picture.Width()) * 3);
-        for (int y = 0; y < picture.Height(); ++y) {
-            const unsigned char* bgr = picture.ScanLine(y);
-            for (std::size_t i = 0; i < row.size(); i += 3) {
-                row[i] = bgr[i + 2];
-                row[i + 1] = bgr[i + 1];
-                row[i + 2] = bgr[i];
-            }
-            std::fwrite(row.data(), 1, row.size(), out);
-        }
-        if (std::fclose(out) != 0) {
-            std::perror(argv[2]);
-            return 1;
-        }
+        if (ReadPictureFile(argv[1], picture, [&](int rows) { writer.RowsDone(rows); }) ==
+            PictureKind::Unsupported)
+            error = kUnsupportedPictureText;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        error = e.what();
+    }
+    const std::string writeError = writer.End(error.empty());
+    if (error.empty())
+        error = writeError;
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     return 0;
