@@ -17,12 +17,14 @@ ChannelAverages ComputeChannelAverages(const SampleList& samples)
 
 std::optional<std::int64_t> ChartLayout::CursorIndex(int cursorX) const
 {
-    if (count_ == 0)
+    // Below 0 when the mouse is held and dragged out to the left of the
+    // chart: no sample lies there, however the division would round.
+    if (count_ == 0 || cursorX < 0)
         return std::nullopt;
-    const std::int64_t k = Compressed() ? std::int64_t(cursorX) * count_ / width_
-                                        : std::int64_t(cursorX) / ChartStep();
-    // Below 0 when the mouse is held and dragged out to the left of the chart.
-    if (k < 0 || k > count_ - 1)
+    if (Compressed())
+        return cursorX < width_ ? std::optional(FirstInColumn(cursorX + 1) - 1) : std::nullopt;
+    const std::int64_t k = std::int64_t(cursorX) / ChartStep();
+    if (k > count_ - 1)
         return std::nullopt;
     return k;
 }

@@ -39,8 +39,11 @@ public:
     {
         return (std::int64_t(column) * count_ + width_ - 1) / width_;
     }
-    // The sample whose read-out the cursor shows, if any: cursorX div ChartStep,
-    // or cursorX*N div W when compressed, and only when it names a sample.
+    // The sample whose read-out the cursor shows, if any: cursorX div
+    // ChartStep, or when compressed the last sample plotted in column
+    // cursorX, ceil((cursorX + 1) * N / W) - 1, so that the newest sample is
+    // read at the right edge and X(index) is the cursor's column. Never left
+    // of the chart, and only when it names a sample.
     std::optional<std::int64_t> CursorIndex(int cursorX) const;
 
 private:

@@ -125,11 +125,14 @@ void TestChartStatistics::cursorIndexPicksTheSampleUnderTheMouse_data()
     QTest::newRow("four samples at 327") << qint64(4) << 327 << std::optional<qint64>(3);
     QTest::newRow("four samples at 328") << qint64(4) << 328 << none;
     QTest::newRow("dragged far to the left") << qint64(4) << -100 << none;
-    QTest::newRow("331 samples at 0") << qint64(331) << 0 << std::optional<qint64>(0);
-    QTest::newRow("331 samples at 329") << qint64(331) << 329 << std::optional<qint64>(329);
+    QTest::newRow("331 samples at 0") << qint64(331) << 0 << std::optional<qint64>(1);
+    QTest::newRow("331 samples at 329, the newest")
+        << qint64(331) << 329 << std::optional<qint64>(330);
     QTest::newRow("331 samples at 330") << qint64(331) << 330 << none;
     QTest::newRow("331 samples at -1") << qint64(331) << -1 << none;
-    QTest::newRow("a million at 165") << qint64(1000000) << 165 << std::optional<qint64>(500000);
+    QTest::newRow("a million at 165") << qint64(1000000) << 165 << std::optional<qint64>(503030);
+    QTest::newRow("one sample, just left of the chart") << qint64(1) << -1 << none;
+    QTest::newRow("four samples, a step less one left") << qint64(4) << -81 << none;
 }
 
 void TestChartStatistics::cursorIndexPicksTheSampleUnderTheMouse()

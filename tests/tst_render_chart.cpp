@@ -61,9 +61,11 @@ void VerifyReadout(Bitmap& chart, ColorSample s, ChannelAverages avg)
         }
 }
 
+// The dashed white cursor line; the read-out box, drawn after it, covers
+// its top at the right edge.
 void VerifyCursorLine(const Bitmap& chart, int x)
 {
-    for (int y = 0; y < H; ++y)
+    for (int y = x >= W - 60 ? 120 : 0; y < H; ++y)
         if (y % 24 < 18)
             QCOMPARE(chart.Pixel(x, y), kWhite);
 }
@@ -84,6 +86,11 @@ private Q_SLOTS:
     void zeroValueMarkersShowTheirUpperHalf();
     void compressedChartShowsEveryColumn_data();
     void compressedChartShowsEveryColumn();
+    void compressedCursorReadsTheLastSampleOfItsColumn_data();
+    void compressedCursorReadsTheLastSampleOfItsColumn();
+    void cursorLeftOfTheChartShowsNoReadout_data();
+    void cursorLeftOfTheChartShowsNoReadout();
+    void readoutBoxHasItsWholeExtentAndOutline();
     void redrawIsIndependentOfWhatWasDrawnBefore();
 };
 
@@ -235,7 +242,7 @@ void TestRenderChart::compressedChartShowsEveryColumn()
     Canvas canvas(chart);
     RenderChart(canvas, W, H, samples, cursorX);
     const ChartLayout layout(W, count);
-    const std::int64_t k = cursorX * std::int64_t(count) / W;
+    const std::int64_t k = *layout.CursorIndex(cursorX);
     const int averageRow = H - ComputeChannelAverages(samples).G;
     for (int col = 0; col < W; ++col) {
         if (col == layout.X(k))
@@ -252,6 +259,126 @@ void TestRenderChart::compressedChartShowsEveryColumn()
 
     RenderChart(canvas, W, H, samples, -1);
     QCOMPARE(CountOf(chart, kWhite), 0);
+}
+
+void TestRenderChart::compressedCursorReadsTheLastSampleOfItsColumn_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("cursorX");
+    for (int count : {331, 400, 997, 5000, 100000})
+        for (int x : {0, 1, W / 2, W - 2, W - 1})
+            QTest::addRow("%d samples at %d", count, x) << count << x;
+}
+
+void TestRenderChart::compressedCursorReadsTheLastSampleOfItsColumn()
+{
+    QFETCH(int, count);
+    QFETCH(int, cursorX);
+    // Every sample its own colour, so the read-out names exactly one.
+    SampleList samples;
+    for (int i = 0; i < count; ++i)
+        samples.Append(std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(i * 7 >> 4));
+    // The last sample plotted in the cursor's column, found by walking them.
+    std::int64_t expected = -1;
+    for (std::int64_t i = 0; i < count; ++i)
+        if (i * W / count == cursorX)
+            expected = i;
+    QVERIFY(expected >= 0);
+    if (cursorX == W - 1)
+        QCOMPARE(expected, std::int64_t(count - 1)); // the newest is in reach
+    QCOMPARE(ChartLayout(W, count).CursorIndex(cursorX), std::optional(expected));
+
+    Bitmap chart(PixelFormat::Rgb32);
+    Canvas canvas(chart);
+    RenderChart(canvas, W, H, samples, cursorX);
+    VerifyCursorLine(chart, cursorX); // the line stands at the mouse's column
+    if (cursorX < W - 60) {
+        for (int y = 130; y < H; ++y) // and nowhere else
+            QVERIFY((cursorX == 0 || !(chart.Pixel(cursorX - 1, y) == kWhite)) &&
+                    !(chart.Pixel(cursorX + 1, y) == kWhite));
+    }
+    VerifyReadout(chart, samples[expected], ComputeChannelAverages(samples));
+}
+
+void TestRenderChart::cursorLeftOfTheChartShowsNoReadout_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("cursorX");
+    for (int count : {1, 4, 330, 331, 400}) {
+        const int step = W / count;
+        QTest::addRow("%d samples at -1", count) << count << -1;
+        if (step > 1)
+            QTest::addRow("%d samples a step less one left", count) << count << -step + 1;
+        QTest::addRow("%d samples far left", count) << count << -1000;
+    }
+}
+
+void TestRenderChart::cursorLeftOfTheChartShowsNoReadout()
+{
+    QFETCH(int, count);
+    QFETCH(int, cursorX);
+    SampleList samples;
+    for (int i = 0; i < count; ++i)
+        samples.Append(100, 150, 200);
+    Bitmap chart(PixelFormat::Rgb32);
+    Canvas canvas(chart);
+    RenderChart(canvas, W, H, samples, cursorX);
+    QCOMPARE(CountOf(chart, kWhite), 0);
+    QCOMPARE(chart.Pixel(1, 200), kRed); // the chart itself is drawn
+}
+
+void TestRenderChart::readoutBoxHasItsWholeExtentAndOutline()
+{
+    // Three equal samples, read at the chart's middle: the cursor shows
+    // sample 1, its line at x = 110. The green average (row 100) runs under
+    // the box's left edge.
+    const ColorSample s{10, 200, 30};
+    const SampleList samples = Make({s, s, s});
+    Bitmap beneath(PixelFormat::Rgb32);
+    Canvas beneathCanvas(beneath);
+    RenderChart(beneathCanvas, W, H, samples, 400); // the same chart without a read-out
+    Bitmap chart(PixelFormat::Rgb32);
+    Canvas canvas(chart);
+    RenderChart(canvas, W, H, samples, 165);
+
+    // Rectangle(W - 60, 0, W, 120), outlined by the dashed white pen
+    // clockwise from its top-left corner; its gaps show the chart beneath.
+    const int l = W - 60, t = 0, r = W, b = 120;
+    std::vector<QPoint> outline;
+    for (int x = l; x < r - 1; ++x)
+        outline.emplace_back(x, t);
+    for (int y = t; y < b - 1; ++y)
+        outline.emplace_back(r - 1, y);
+    for (int x = r - 1; x > l; --x)
+        outline.emplace_back(x, b - 1);
+    for (int y = b - 1; y > t; --y)
+        outline.emplace_back(l, y);
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const QPoint p = outline[i];
+        if (p.x() >= W - 15 && p.x() < W - 2 && p.y() >= 10 && p.y() < 55)
+            continue; // under the swatch
+        const Color expected = i % 24 < 18 ? kWhite : beneath.Pixel(p.x(), p.y());
+        QVERIFY2(chart.Pixel(p.x(), p.y()) == expected,
+                 qPrintable(QStringLiteral("outline (%1, %2)").arg(p.x()).arg(p.y())));
+    }
+    // Inside, white where no text or swatch is; outside, the chart as it
+    // was, but for the cursor line.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool inside = x > l && x < r - 1 && y > t && y < b - 1;
+            const bool written = x >= W - 50 && y >= 10 && y < 115;
+            if (inside && !written)
+                QCOMPARE(chart.Pixel(x, y), kWhite);
+            const bool outside = x < l || y >= b;
+            if (outside && x != 110)
+                QCOMPARE(chart.Pixel(x, y), beneath.Pixel(x, y));
+        }
+    // The swatch: black solid outline, the sample's colour inside.
+    for (int y = 10; y < 55; ++y)
+        for (int x = W - 15; x < W - 2; ++x) {
+            const bool edge = y == 10 || y == 54 || x == W - 15 || x == W - 3;
+            QCOMPARE(chart.Pixel(x, y), (edge ? kBlack : Color{s.R, s.G, s.B}));
+        }
 }
 
 void TestRenderChart::redrawIsIndependentOfWhatWasDrawnBefore()
