@@ -17,11 +17,40 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyleHints>
 #include <QTest>
 
 using namespace vireska;
 
 namespace {
+
+// A solid 40 x 30 picture, as if loaded.
+void GivePicture(MainWindow& window, Color c)
+{
+    window.SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+    window.SourceBitmap->SetSize(40, 30);
+    Canvas paint(*window.SourceBitmap);
+    paint.brush.color = c;
+    paint.FillRect(0, 0, 40, 30);
+}
+
+// `count` clicks of one button in quick succession at one spot, through the
+// window system layer as a mouse delivers them: Qt delivers the second press
+// as a double click only.
+void QuickClicks(QWidget* widget, Qt::MouseButton button, QPoint pos, int count)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const QPointF global = widget->mapToGlobal(QPointF(pos));
+    const QPointF local = window->mapFromGlobal(global);
+    for (int i = 0; i < count; ++i) {
+        qt_handleMouseEvent(window, local, global, button, button, QEvent::MouseButtonPress, {},
+                            ++QTest::lastMouseTimestamp);
+        qt_handleMouseEvent(window, local, global, Qt::NoButton, button,
+                            QEvent::MouseButtonRelease, {}, ++QTest::lastMouseTimestamp);
+    }
+    QTest::lastMouseTimestamp += 10 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QCoreApplication::processEvents();
+}
 
 bool AllOf(Bitmap& bmp, Color c)
 {
@@ -48,6 +77,9 @@ private Q_SLOTS:
     void escapingExceptionIsShownAndTheWindowKeepsWorking();
     void resizingMovesOnlyTheStatusBar();
     void clicksOnThePictureFillTheChart();
+    void everyPressOfAQuickSeriesSamplesOnce_data();
+    void everyPressOfAQuickSeriesSamplesOnce();
+    void middleDoubleClickOnOnePixelSamplesItOnce();
 };
 
 void TestMainWindow::componentsHaveTheirDesignGeometry()
@@ -205,11 +237,7 @@ void TestMainWindow::clicksOnThePictureFillTheChart()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
-    window.SourceBitmap->SetSize(40, 30);
-    Canvas paint(*window.SourceBitmap);
-    paint.brush.color = {10, 20, 30};
-    paint.FillRect(0, 0, 40, 30);
+    GivePicture(window, {10, 20, 30});
     QTest::mouseMove(window.PictureWidget, QPoint(5, 5));
     QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
     QTest::mouseClick(window.PictureWidget, Qt::LeftButton, {}, QPoint(5, 5));
@@ -227,6 +255,37 @@ void TestMainWindow::clicksOnThePictureFillTheChart()
     QCOMPARE(window.View.ViewOffset, QPoint(15, 4));
     QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: 15"));
     QCOMPARE(window.Status->PanelText(1), QStringLiteral("Przesuniecie Y: 4"));
+}
+
+void TestMainWindow::everyPressOfAQuickSeriesSamplesOnce_data()
+{
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("double click") << 2;
+    QTest::newRow("triple click") << 3;
+}
+
+void TestMainWindow::everyPressOfAQuickSeriesSamplesOnce()
+{
+    QFETCH(int, clicks);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    GivePicture(window, {10, 20, 30});
+    QuickClicks(window.PictureWidget, Qt::LeftButton, QPoint(5, 5), clicks);
+    QCOMPARE(window.Samples.Count(), clicks);
+}
+
+void TestMainWindow::middleDoubleClickOnOnePixelSamplesItOnce()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    GivePicture(window, {10, 20, 30});
+    QuickClicks(window.PictureWidget, Qt::MiddleButton, QPoint(7, 9), 2);
+    // A vertical segment of one pixel, and the gesture is idle again.
+    QCOMPARE(window.Samples.Count(), 1);
+    QCOMPARE(window.View.LineStart, QPoint(-1, -1));
+    QCOMPARE(window.View.LineEnd, QPoint(-1, -1));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void pendingLineFollowsTheMouseAndThePicture();
     void movesOffThePictureChangeNothing();
     void readoutBrightnessTruncates();
+    void partlyCoveredReadoutIsTheFullBoxCut_data();
+    void partlyCoveredReadoutIsTheFullBoxCut();
 
     void leftClickSamplesThePixel();
     void middleClicksSampleASegment_data();
@@ -208,6 +210,44 @@ void TestPictureView::movesOffThePictureChangeNothing()
     // Coming back with the button held jumps by the distance from the last handled move.
     v.Move(kRight, 100, 70);
     QCOMPARE(v.state.ViewOffset, QPoint(0, -30));
+}
+
+void TestPictureView::partlyCoveredReadoutIsTheFullBoxCut_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    for (int w : {270, 271, 290, 300, 329, 330})
+        for (int h : {1, 12, 60, 109})
+            QTest::addRow("%d x %d", w, h) << w << h;
+}
+
+void TestPictureView::partlyCoveredReadoutIsTheFullBoxCut()
+{
+    // The box stands against the component's width whatever the picture's
+    // size; the view bitmap, the picture's size, shows the part it covers.
+    QFETCH(int, width);
+    QFETCH(int, height);
+    View v(width, height);
+    const QPoint at(width / 2, height - 1);
+    v.Move(kNoButton, at.x(), at.y());
+
+    View full(width, height);
+    Bitmap whole(PixelFormat::Rgb32, PW, 300);
+    whole.SetSize(PW, 300);
+    Canvas wholeCanvas(whole);
+    ViewState state;
+    MovePictureView(full.picture.get(), state, wholeCanvas, PW, kNoButton, at.x(), at.y(),
+                    [](int, const QString&) {});
+    const Color under = PictureColour(at.x(), at.y());
+    QVERIFY(ShowsText(whole, PW - 50, 10, QStringLiteral("R: %1").arg(under.r), PW));
+    QCOMPARE(whole.Pixel(PW - 30, 90), under); // the swatch
+
+    QCOMPARE(v.bitmap.Width(), width);
+    QCOMPARE(v.bitmap.Height(), height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            QCOMPARE(v.bitmap.Pixel(x, y), whole.Pixel(x, y));
+    QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: 0"));
 }
 
 void TestPictureView::readoutBrightnessTruncates()

@@ -10,6 +10,8 @@ namespace vireska {
 // Shows a bitmap unscaled at its own top-left corner, clipped to its own
 // area, and reports mouse presses and moves in its own integer coordinates
 // with the buttons held at that moment (a press includes its own button).
+// Every press counts: Qt delivers the second press of a double click only as
+// a double click, which QWidget passes on as a press.
 // While a button is held the moves keep coming even outside it (Qt grabs the
 // mouse for the widget that took the press).
 class BitmapWidget : public QWidget {
