@@ -3,17 +3,18 @@
 // Mouse events go through the window system layer, as real ones do, so that
 // scaling and grabs apply.
 #define QTEST_QPA_MOUSE_HANDLING
-#include "BoxCapture.h"
-#include "FileDrops.h"
-#include "Canvas.h"
 #include "BitmapWidget.h"
+#include "BoxCapture.h"
+#include "Canvas.h"
+#include "FileDrops.h"
+#include "MainWindow.h"
 #include "MessageBox.h"
 #include "PictureError.h"
 #include "StatusBar.h"
 #include "TestPrinters.h"
-#include "MainWindow.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,8 +46,8 @@ void QuickClicks(QWidget* widget, Qt::MouseButton button, QPoint pos, int count)
     for (int i = 0; i < count; ++i) {
         qt_handleMouseEvent(window, local, global, button, button, QEvent::MouseButtonPress, {},
                             ++QTest::lastMouseTimestamp);
-        qt_handleMouseEvent(window, local, global, Qt::NoButton, button,
-                            QEvent::MouseButtonRelease, {}, ++QTest::lastMouseTimestamp);
+        qt_handleMouseEvent(window, local, global, Qt::NoButton, button, QEvent::MouseButtonRelease,
+                            {}, ++QTest::lastMouseTimestamp);
     }
     QTest::lastMouseTimestamp += 10 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
     QCoreApplication::processEvents();
@@ -109,6 +110,9 @@ void TestMainWindow::statusBarHasTwoEmptyPanels()
         QCOMPARE(window.Status->PanelText(i), QString());
         QCOMPARE(window.Status->Panel(i)->width(), 150);
         QCOMPARE(window.Status->Panel(i)->frameShape(), QFrame::Panel);
+        // The window's font in each panel, whatever Qt's style sheet does.
+        QCOMPARE(window.Status->Panel(i)->font(), window.font());
+        QCOMPARE(QFontInfo(window.Status->Panel(i)->font()).pixelSize(), 11);
     }
     QVERIFY(window.Status->isSizeGripEnabled());
 }
@@ -209,9 +213,9 @@ void TestMainWindow::escapingExceptionIsShownAndTheWindowKeepsWorking()
     // A handler's failure, from a real event: a dropped file that is not there.
     QVERIFY(Drop(&window, UriList({QStringLiteral("/nonexistent/x.jpg")})));
     QCOMPARE(capture.boxes.size(), std::size_t(1));
-    QVERIFY2(capture.boxes[0].text.startsWith(
-                 QStringLiteral("Cannot open file \"/nonexistent/x.jpg\"")),
-             qPrintable(capture.boxes[0].text));
+    QVERIFY2(
+        capture.boxes[0].text.startsWith(QStringLiteral("Cannot open file \"/nonexistent/x.jpg\"")),
+        qPrintable(capture.boxes[0].text));
     QCOMPARE(capture.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(capture.boxes[0].owner, &window);
     QTest::mouseMove(window.ChartWidget, QPoint(60, 50));

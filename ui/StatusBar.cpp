@@ -9,8 +9,6 @@ StatusBar::StatusBar(QWidget* parent, int height, const std::vector<int>& panelW
 {
     setFixedHeight(height);
     setSizeGripEnabled(true);
-    // Qt's own frame around each item would double the panels' border.
-    setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
     for (int w : panelWidths) {
         auto* label = new QLabel(this);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
