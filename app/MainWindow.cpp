@@ -61,8 +61,9 @@ MainWindow::MainWindow()
             [this](Qt::MouseButtons b, int x, int y) {
                 RunGuarded(this, [&] { PictureMouseMoved(b, x, y); });
             });
-    connect(ChartWidget, &BitmapWidget::MouseMoved, this,
-            [this](Qt::MouseButtons, int x, int) { RunGuarded(this, [&] { ChartMouseMoved(x); }); });
+    connect(ChartWidget, &BitmapWidget::MouseMoved, this, [this](Qt::MouseButtons, int x, int) {
+        RunGuarded(this, [&] { ChartMouseMoved(x); });
+    });
 
     Status = new StatusBar(this, kStatusHeight, {kStatusPanelWidth, kStatusPanelWidth});
     Status->setObjectName(QStringLiteral("Status"));
@@ -161,8 +162,8 @@ void MainWindow::LoadPicture(const std::string& fileName)
 
 void MainWindow::PictureMouseMoved(Qt::MouseButtons buttons, int x, int y)
 {
-    MovePictureView(SourceBitmap.get(), View, PictureWidget->PictureCanvas(), PictureWidget->width(),
-                    buttons, x, y,
+    MovePictureView(SourceBitmap.get(), View, PictureWidget->PictureCanvas(),
+                    PictureWidget->width(), buttons, x, y,
                     [this](int panel, const QString& text) { Status->SetPanelText(panel, text); });
 }
 

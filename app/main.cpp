@@ -1,6 +1,7 @@
 // Vireska: examines the colours of a picture.
 #include "Application.h"
 #include "MainWindow.h"
+#include "WholeScaleFactors.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    vireska::UseWholeScaleFactors();
     vireska::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vireska"));
     // The interface is Polish, Qt's own dialogs and buttons too.

@@ -11,11 +11,15 @@ namespace vireska {
 
 namespace {
 
-// Positions are logical pixels; with a scale factor they can be fractional,
-// and the bitmap pixel under the mouse is the one they fall in.
-QPoint PixelAt(const QMouseEvent* e)
+// The bitmap pixel under the mouse. At a device-pixel ratio of b a logical
+// pixel is b device pixels wide, and the device position / b falls inside
+// it; Qt rounds the widget's own position() to whole logical pixels, which
+// picks the next pixel from half a pixel on, so the window's exact position
+// is used instead.
+QPoint PixelAt(const QWidget* widget, const QMouseEvent* e)
 {
-    return {int(std::floor(e->position().x())), int(std::floor(e->position().y()))};
+    const QPointF p = e->scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint(0, 0)));
+    return {int(std::floor(p.x())), int(std::floor(p.y()))};
 }
 
 } // namespace
@@ -41,14 +45,14 @@ void BitmapWidget::paintEvent(QPaintEvent*)
 
 void BitmapWidget::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = PixelAt(event);
+    const QPoint p = PixelAt(this, event);
     Q_EMIT MousePressed(event->buttons(), p.x(), p.y());
     update();
 }
 
 void BitmapWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = PixelAt(event);
+    const QPoint p = PixelAt(this, event);
     Q_EMIT MouseMoved(event->buttons(), p.x(), p.y());
     update();
 }

@@ -24,7 +24,8 @@ void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
         Hook()(owner, icon, caption, text);
         return;
     }
-    QMessageBox box(icon, caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+    QMessageBox box(icon, caption,
+                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::Ok, owner);
     box.exec();
 }

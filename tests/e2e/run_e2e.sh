@@ -6,41 +6,8 @@ prog=$(realpath "$1")
 data=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-xvfb_pid="" prog_pid=""
-cleanup() {
-    [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-ok() { echo "ok: $*"; }
-
-# A display of our own: Xvfb picks a free number and tells it on fd 3.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 dnum <&3 || fail "Xvfb did not start"
-export DISPLAY=":$dnum"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export XDG_RUNTIME_DIR="$work"
-
-wait_gone() { # name seconds
-    for _ in $(seq "$(( $2 * 10 ))"); do
-        xdotool search --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-find_window() { # name seconds
-    timeout "$2" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
-}
-# Prints the colours found in a rectangle of the screenshot, one a line.
-colours() { # file w h x y
-    convert "$1" -crop "$2x$3+$4+$5" +repage -unique-colors -depth 8 txt:- |
-        sed -n 's/.*\(#[0-9A-F]\{6\}\).*/\1/p'
-}
-pixel() { colours "$1" 1 1 "$2" "$3"; }
+. "$here/session.sh"
+start_xvfb 1280x800
 
 "$prog" >"$work/prog.log" 2>&1 &
 prog_pid=$!
@@ -78,18 +45,7 @@ wait_gone '^Opis programu$' 10 || fail "Enter did not close the help box"
 ok "help box closed with Enter"
 
 # Obraz > Otwórz by the access keys, then a photo typed into the dialog.
-xdotool windowfocus --sync "$win"
-xdotool key alt+o
-sleep 0.3
-xdotool key o
-dialog=$(find_window '^Otw' 10) || true
-[ -n "$dialog" ] || fail "Alt+O, O showed no open dialog"
-ok "open dialog $dialog shown"
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 10 "$data/jpeg/testorig.jpg"
-xdotool key Return
-wait_gone '^Otw' 10 || fail "the open dialog did not close"
-sleep 0.5
+open_by_menu "$win" "$data/jpeg/testorig.jpg"
 import -window root "$work/loaded.png"
 djpeg -dct float -outfile "$work/expected.ppm" "$data/jpeg/testorig.jpg"
 convert "$work/loaded.png" -crop "227x149+$X+$top" +repage "$work/view.ppm"
@@ -133,14 +89,5 @@ box=$(pixel "$work/hover.png" $(( X + 336 + 275 )) $(( top + 115 )))
 [ "$box" = "#FFFFFF" ] || fail "hovering the chart showed no read-out box ($box)"
 ok "hovering the chart shows the read-out"
 
-/usr/bin/python3 "$here/xclose.py" "$win"
-for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$prog_pid" 2>/dev/null && fail "program still running after its window was closed"
-set +e
-wait "$prog_pid"
-code=$?
-set -e
-prog_pid=""
-[ "$code" = 0 ] || fail "exit code $code"
-ok "closed with exit code 0"
+close_program "$win"
 echo "1 passed, 0 failed"

@@ -1,0 +1,70 @@
+# Shared by the end-to-end scripts: an X display of their own, finding and
+# closing the program's windows, reading screenshots. Expects $work (a
+# scratch folder) and $here (this folder) to be set; sets $prog_pid's cleanup.
+xvfb_pid="" prog_pid=""
+cleanup() {
+    [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+ok() { echo "ok: $*"; }
+
+# A display of our own: Xvfb picks a free number and tells it on fd 3.
+start_xvfb() { # WIDTHxHEIGHT
+    exec 3<> <(:)
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    read -r -t 20 dnum <&3 || fail "Xvfb did not start"
+    export DISPLAY=":$dnum"
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    export XDG_RUNTIME_DIR="$work"
+}
+
+wait_gone() { # name seconds
+    for _ in $(seq "$(( $2 * 10 ))"); do
+        xdotool search --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+find_window() { # name seconds
+    timeout "$2" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
+}
+# Prints the colours found in a rectangle of the screenshot, one a line.
+colours() { # file w h x y
+    convert "$1" -crop "$2x$3+$4+$5" +repage -unique-colors -depth 8 txt:- |
+        sed -n 's/.*\(#[0-9A-F]\{6\}\).*/\1/p'
+}
+pixel() { colours "$1" 1 1 "$2" "$3"; }
+
+# Opens a file through Obraz > Otwórz, by the access keys and a typed name.
+open_by_menu() { # window file
+    xdotool windowfocus --sync "$1"
+    xdotool key alt+o
+    sleep 0.3
+    xdotool key o
+    dialog=$(find_window '^Otw' 10) || true
+    [ -n "$dialog" ] || fail "Alt+O, O showed no open dialog"
+    xdotool windowfocus --sync "$dialog"
+    xdotool type --delay 10 "$2"
+    xdotool key Return
+    wait_gone '^Otw' 10 || fail "the open dialog did not close"
+    sleep 0.5
+}
+
+# Asks the window to close as a window manager does; the program must end
+# with exit code 0.
+close_program() { # window
+    /usr/bin/python3 "$here/xclose.py" "$1"
+    for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$prog_pid" 2>/dev/null && fail "program still running after its window was closed"
+    set +e
+    wait "$prog_pid"
+    code=$?
+    set -e
+    prog_pid=""
+    [ "$code" = 0 ] || fail "exit code $code"
+    ok "closed with exit code 0"
+}

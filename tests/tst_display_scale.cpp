@@ -1,0 +1,189 @@
+// The real window at a display scale factor (QT_SCALE_FACTOR, set by CTest):
+// every bitmap pixel is one equal square block of device pixels, and the
+// pixel under any device position of the pointer is the one handled.
+#include "BitmapWidget.h"
+#include "Canvas.h"
+#include "MainWindow.h"
+#include "StatusBar.h"
+#include "TestPrinters.h"
+#include "WholeScaleFactors.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace vireska;
+
+namespace {
+
+Color PictureColour(int x, int y)
+{
+    return {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x * 3 + y * 5)};
+}
+
+// A 400 x 350 picture, every pixel's colour telling where it is.
+void GivePicture(MainWindow& window)
+{
+    window.SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+    window.SourceBitmap->SetSize(400, 350);
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const Color c = PictureColour(x, y);
+            std::uint8_t* p = window.SourceBitmap->ScanLine(y) + 3 * x;
+            p[0] = c.b, p[1] = c.g, p[2] = c.r;
+        }
+    window.PictureWidget->Picture().SetSize(400, 350);
+}
+
+int Block()
+{
+    return WholeScaleFactor(
+        qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+}
+
+// One mouse event at a device position of a widget, through the window
+// system layer as a real pointer's.
+void SendAt(QWidget* widget, QPoint device, QEvent::Type type, Qt::MouseButtons buttons,
+            Qt::MouseButton button = Qt::NoButton)
+{
+    QWindow* window = widget->window()->windowHandle();
+    const double b = window->devicePixelRatio();
+    const QPointF local =
+        QPointF(widget->mapTo(widget->window(), QPoint(0, 0))) + QPointF(device) / b;
+    qt_handleMouseEvent(window, local, window->mapToGlobal(local), buttons, button, type, {},
+                        ++QTest::lastMouseTimestamp);
+    QCoreApplication::processEvents();
+}
+
+// Whether `shown` (device pixels) holds `bitmap` (logical pixels) in equal
+// blocks of b x b, from the widget's top-left corner.
+bool ShowsInBlocks(const QImage& shown, QPoint origin, const Bitmap& bitmap, int w, int h, int b)
+{
+    for (int y = 0; y < h * b; ++y)
+        for (int x = 0; x < w * b; ++x) {
+            const Color expected = bitmap.Pixel(x / b, y / b);
+            if (!(FromRgb32(shown.pixel(origin.x() + x, origin.y() + y)) == expected)) {
+                qWarning("device (%d, %d) differs", x, y);
+                return false;
+            }
+        }
+    return true;
+}
+
+} // namespace
+
+class TestDisplayScale : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowRunsAtAWholeRatio();
+    void bitmapsAreShownInEqualBlocks();
+    void pointerPicksThePixelUnderIt();
+    void dragMovesByWholePixelsUnderThePointer();
+    void chartCursorFollowsTheDevicePixel();
+};
+
+void TestDisplayScale::windowRunsAtAWholeRatio()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.devicePixelRatio(), double(Block()));
+    // The fixed layout keeps its logical sizes at every factor.
+    QCOMPARE(window.PictureWidget->size(), QSize(330, 300));
+    QCOMPARE(window.ChartWidget->geometry(), QRect(336, 0, 330, 300));
+}
+
+void TestDisplayScale::bitmapsAreShownInEqualBlocks()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    GivePicture(window);
+    window.Samples.Append(10, 200, 30);
+    window.Samples.Append(250, 20, 90);
+    window.PictureMouseMoved(Qt::NoButton, 100, 80); // the view with its read-out
+    window.ChartMouseMoved(200);                     // the chart with its read-out
+    const int b = Block();
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), window.size() * b);
+    const QPoint menu = window.PictureWidget->mapTo(&window, QPoint(0, 0));
+    QVERIFY(ShowsInBlocks(shown, menu * b, window.PictureWidget->Picture(), 330, 300, b));
+    const QPoint chart = window.ChartWidget->mapTo(&window, QPoint(0, 0));
+    QVERIFY(ShowsInBlocks(shown, chart * b, window.ChartWidget->Picture(), 330, 300, b));
+}
+
+void TestDisplayScale::pointerPicksThePixelUnderIt()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    GivePicture(window);
+    const int b = Block();
+    // Every device pixel of a 3 x 3 block region, odd ones included.
+    for (int dy = 0; dy < 3 * b; ++dy)
+        for (int dx = 0; dx < 3 * b; ++dx) {
+            const QPoint device(200 * b + dx, 150 * b + dy);
+            const QPoint pixel(device.x() / b, device.y() / b);
+            SendAt(window.PictureWidget, device, QEvent::MouseMove, Qt::NoButton);
+            QCOMPARE(window.View.LastMousePos, pixel);
+            const Color swatch = window.PictureWidget->Picture().Pixel(330 - 30, 90);
+            QCOMPARE(swatch, PictureColour(pixel.x(), pixel.y())); // the read-out's colour
+        }
+    const QPoint odd(2 * 101 * b - 1, 77 * b + b / 2);
+    SendAt(window.PictureWidget, odd, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    SendAt(window.PictureWidget, odd, QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.Samples.Count(), 1);
+    const Color sampled = PictureColour(odd.x() / b, odd.y() / b);
+    QCOMPARE(window.Samples[0], (ColorSample{sampled.r, sampled.g, sampled.b}));
+}
+
+void TestDisplayScale::dragMovesByWholePixelsUnderThePointer()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    GivePicture(window);
+    const int b = Block();
+    const QPoint from(200 * b, 150 * b), to = from + QPoint(-45, 27);
+    SendAt(window.PictureWidget, from, QEvent::MouseMove, Qt::NoButton);
+    SendAt(window.PictureWidget, from, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+    SendAt(window.PictureWidget, to, QEvent::MouseMove, Qt::RightButton);
+    SendAt(window.PictureWidget, to, QEvent::MouseButtonRelease, Qt::NoButton, Qt::RightButton);
+    auto floorDiv = [](int a, int d) { return int(std::floor(double(a) / d)); };
+    const QPoint moved(floorDiv(to.x(), b) - from.x() / b, floorDiv(to.y(), b) - from.y() / b);
+    QCOMPARE(window.View.ViewOffset, moved);
+    QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: %1").arg(moved.x()));
+}
+
+void TestDisplayScale::chartCursorFollowsTheDevicePixel()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Samples.Append(1, 2, 3);
+    window.Samples.Append(4, 5, 6);
+    const int b = Block();
+    // Sample 1 starts at x = 165: its last device pixel short of it still
+    // reads sample 0.
+    SendAt(window.ChartWidget, QPoint(165 * b - 1, 40), QEvent::MouseMove, Qt::NoButton);
+    QCOMPARE(window.ChartCursorX, 164);
+    QCOMPARE(window.ChartWidget->Picture().Pixel(330 - 8, 30), (Color{1, 2, 3}));
+    SendAt(window.ChartWidget, QPoint(165 * b, 40), QEvent::MouseMove, Qt::NoButton);
+    QCOMPARE(window.ChartCursorX, 165);
+    QCOMPARE(window.ChartWidget->Picture().Pixel(330 - 8, 30), (Color{4, 5, 6}));
+}
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    UseWholeScaleFactors();
+    QApplication app(argc, argv);
+    TestDisplayScale test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_display_scale.moc"
