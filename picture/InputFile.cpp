@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vireska {
 
@@ -17,12 +19,23 @@ std::string CannotOpenFile(const std::string& fileName)
 
 FilePtr OpenInputFile(const std::string& fileName)
 {
-    FilePtr file(std::fopen(fileName.c_str(), "rb"));
-    if (!file)
+    // Without blocking: opening a FIFO for reading would wait for a writer
+    // for ever, and a device may wait too. Only a regular file gets further.
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         throw PictureError(CannotOpenFile(fileName) + ". " + std::strerror(errno));
     struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
         throw PictureError(CannotOpenFile(fileName) + ". Not a regular file");
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FilePtr file(fdopen(fd, "rb"));
+    if (!file) {
+        const int error = errno;
+        close(fd);
+        throw PictureError(CannotOpenFile(fileName) + ". " + std::strerror(error));
+    }
     return file;
 }
 

@@ -1,8 +1,8 @@
 // Loading picture files: the extension rule and the JPEG decoder, checked
 // against djpeg on this machine.
 #include "Bitmap.h"
-#include "PictureFile.h"
 #include "PictureError.h"
+#include "PictureFile.h"
 #include "TestData.h"
 #include "TestPrinters.h"
 
@@ -12,7 +12,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <memory>
 #include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vireska;
 
@@ -99,6 +109,8 @@ private Q_SLOTS:
     void decoderErrors_data();
     void decoderErrors();
     void oversizedJpegIsRefusedBeforeDecoding();
+    void specialFilesAreRefusedAtOnce_data();
+    void specialFilesAreRefusedAtOnce();
     void fileNamesInAnyEncodingOpen();
 };
 
@@ -209,6 +221,63 @@ void TestPictureFile::truncatedJpegLoadsAsDecoded()
     QCOMPARE(picture.Width(), 227);
     QCOMPARE(picture.Height(), 149);
     VerifySameAs(picture, Djpeg(path));
+}
+
+void TestPictureFile::specialFilesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("FIFO named .jpg") << "fifo"
+                                     << "x.jpg";
+    QTest::newRow("FIFO named .bmp") << "fifo"
+                                     << "x.bmp";
+    QTest::newRow("/dev/zero through a link named .bmp") << "zero"
+                                                         << "zero.bmp";
+    QTest::newRow("/dev/zero through a link named .jpg") << "zero"
+                                                         << "zero.jpg";
+    QTest::newRow("socket named .jpg") << "socket"
+                                       << "s.jpg";
+}
+
+void TestPictureFile::specialFilesAreRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const std::string path = Bytes(dir.filePath(name));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(mkfifo(path.c_str(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QCOMPARE(symlink("/dev/zero", path.c_str()), 0);
+    } else {
+        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(s >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(path.size() < sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.c_str(), path.size());
+        QCOMPARE(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(s);
+    }
+    // Read on a thread of its own, so that a reader that blocks fails the
+    // test instead of hanging it.
+    auto result = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> message = result->get_future();
+    std::thread([result, path] {
+        try {
+            Bitmap picture;
+            ReadPictureFile(path, picture);
+            result->set_value("read without an error");
+        } catch (const std::exception& e) {
+            result->set_value(e.what());
+        }
+    }).detach();
+    if (message.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        close(open(path.c_str(), O_WRONLY | O_NONBLOCK)); // lets a waiting FIFO reader go
+        QFAIL("opening blocked");
+    }
+    const std::string text = message.get();
+    QVERIFY2(text.starts_with("Cannot open file \"" + path + "\""), text.c_str());
 }
 
 void TestPictureFile::decoderErrors_data()
