@@ -170,6 +170,11 @@ Header ReadHeader(const Bytes& b)
     return h;
 }
 
+bool IsRle(const Header& h)
+{
+    return h.compression == BI_RLE4 || h.compression == BI_RLE8;
+}
+
 using Palette = std::vector<std::array<std::uint8_t, 3>>; // b, g, r
 
 Palette ReadPalette(const Bytes& b, const Header& h)
@@ -203,77 +208,114 @@ inline void PutIndex(std::uint8_t* dst, const Palette& palette, unsigned index)
     }
 }
 
-void DecodeUncompressed(const Bytes& b, const Header& h, const Palette& palette, Bitmap& out)
-{
-    const int w = out.Width();
-    const int hgt = out.Height();
-    const std::uint64_t stride = ((std::uint64_t(w) * h.bitCount + 31) / 32) * 4;
-    const unsigned char* pixels = b.At(h.dataOffset, stride * std::uint64_t(hgt));
-    const bool topDown = h.height < 0;
+// How the pixels of one uncompressed row are stored.
+class RowFormat {
+public:
+    RowFormat(const Header& h, const Palette& palette)
+        : bits_(h.bitCount), palette_(palette), red_(Mask(h, 0)), green_(Mask(h, 1)),
+          blue_(Mask(h, 2))
+    {
+    }
 
-    std::array<std::uint32_t, 3> masks = h.masks;
-    if (!h.hasMasks)
-        masks = h.bitCount == 16 ? std::array<std::uint32_t, 3>{0x7c00, 0x03e0, 0x001f}
-                                 : std::array<std::uint32_t, 3>{0xff0000, 0xff00, 0xff};
-    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+    std::uint64_t Stride(std::int64_t width) const
+    {
+        return ((std::uint64_t(width) * bits_ + 31) / 32) * 4;
+    }
 
-    for (int y = 0; y < hgt; ++y) {
-        const unsigned char* src = pixels + stride * std::uint64_t(topDown ? y : hgt - 1 - y);
-        std::uint8_t* dst = out.ScanLine(y);
-        switch (h.bitCount) {
+    // Converts the pixels column(0), column(1) ... column(n - 1) of a stored
+    // row into n blue, green, red pixels.
+    template <class Column>
+    void Convert(const unsigned char* src, int n, Column column, std::uint8_t* dst) const
+    {
+        switch (bits_) {
         case 1:
         case 2:
         case 4:
         case 8: {
-            const unsigned bits = h.bitCount;
-            const unsigned perByte = 8 / bits;
-            const unsigned mask = (1u << bits) - 1;
-            for (int x = 0; x < w; ++x) {
+            const unsigned perByte = 8 / bits_;
+            const unsigned mask = (1u << bits_) - 1;
+            for (int i = 0; i < n; ++i) {
+                const int x = column(i);
                 const unsigned byte = src[x / int(perByte)];
-                const unsigned shift = 8 - bits * (unsigned(x) % perByte + 1);
-                PutIndex(dst + 3 * x, palette, (byte >> shift) & mask);
+                const unsigned shift = 8 - bits_ * (unsigned(x) % perByte + 1);
+                PutIndex(dst + 3 * i, palette_, (byte >> shift) & mask);
             }
             break;
         }
         case 24:
-            std::memcpy(dst, src, std::size_t(w) * 3);
+            for (int i = 0; i < n; ++i)
+                std::memcpy(dst + 3 * i, src + 3 * column(i), 3);
             break;
         case 16:
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t v = std::uint32_t(src[2 * x] | src[2 * x + 1] << 8);
-                dst[3 * x] = blue(v), dst[3 * x + 1] = green(v), dst[3 * x + 2] = red(v);
+            for (int i = 0; i < n; ++i) {
+                const unsigned char* p = src + 2 * column(i);
+                const std::uint32_t v = std::uint32_t(p[0] | p[1] << 8);
+                dst[3 * i] = blue_(v), dst[3 * i + 1] = green_(v), dst[3 * i + 2] = red_(v);
             }
             break;
         case 32:
-            for (int x = 0; x < w; ++x) {
-                const unsigned char* p = src + 4 * x;
+            for (int i = 0; i < n; ++i) {
+                const unsigned char* p = src + 4 * column(i);
                 const std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
                                         std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-                dst[3 * x] = blue(v), dst[3 * x + 1] = green(v), dst[3 * x + 2] = red(v);
+                dst[3 * i] = blue_(v), dst[3 * i + 1] = green_(v), dst[3 * i + 2] = red_(v);
             }
             break;
         }
     }
+
+    // A whole row, stored as the picture keeps it: 24-bit rows are copied.
+    void ConvertAll(const unsigned char* src, int width, std::uint8_t* dst) const
+    {
+        if (bits_ == 24)
+            std::memcpy(dst, src, std::size_t(width) * 3);
+        else
+            Convert(
+                src, width, [](int i) { return i; }, dst);
+    }
+
+private:
+    static std::uint32_t Mask(const Header& h, int channel)
+    {
+        if (h.hasMasks)
+            return h.masks[std::size_t(channel)];
+        static constexpr std::uint32_t k16[] = {0x7c00, 0x03e0, 0x001f};
+        static constexpr std::uint32_t k32[] = {0xff0000, 0xff00, 0xff};
+        return h.bitCount == 16 ? k16[channel] : k32[channel];
+    }
+
+    unsigned bits_;
+    const Palette& palette_;
+    Channel red_, green_, blue_;
+};
+
+void DecodeUncompressed(const Bytes& b, const Header& h, const Palette& palette, Bitmap& out)
+{
+    const int w = out.Width();
+    const int hgt = out.Height();
+    const RowFormat format(h, palette);
+    const std::uint64_t stride = format.Stride(w);
+    const unsigned char* pixels = b.At(h.dataOffset, stride * std::uint64_t(hgt));
+    const bool topDown = h.height < 0;
+    for (int y = 0; y < hgt; ++y)
+        format.ConvertAll(pixels + stride * std::uint64_t(topDown ? y : hgt - 1 - y), w,
+                          out.ScanLine(y));
 }
 
 // RLE4 and RLE8. Pixels the data never reaches (skipped by a delta, or after
 // an early end) take palette colour 0; runs past a row's end are cut off;
 // data that ends in the middle of a code is an error.
-void DecodeRle(const Bytes& b, const Header& h, const Palette& palette, Bitmap& out)
+// `put(x, y, index)` stores a pixel, y from the top; the caller has set every
+// pixel to palette colour 0 before.
+template <class Put> void DecodeRle(const Bytes& b, const Header& h, int w, int hgt, Put put)
 {
-    const int w = out.Width();
-    const int hgt = out.Height();
-    for (int y = 0; y < hgt; ++y)
-        for (int x = 0; x < w; ++x)
-            PutIndex(out.ScanLine(y) + 3 * x, palette, 0);
-
     const bool four = h.compression == BI_RLE4;
     std::uint64_t pos = h.dataOffset;
     b.At(pos, 0);
     std::int64_t x = 0, row = 0; // row 0 is the bottom one
-    auto put = [&](unsigned index) {
+    auto next = [&](unsigned index) {
         if (x < w && row < hgt)
-            PutIndex(out.ScanLine(int(hgt - 1 - row)) + 3 * x, palette, index);
+            put(int(x), int(hgt - 1 - row), index);
         ++x;
     };
     while (row < hgt) {
@@ -284,7 +326,7 @@ void DecodeRle(const Bytes& b, const Header& h, const Palette& palette, Bitmap& 
         pos += 2;
         if (count > 0) {
             for (unsigned i = 0; i < count && x < w; ++i)
-                put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+                next(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
             continue;
         }
         switch (value) {
@@ -305,7 +347,7 @@ void DecodeRle(const Bytes& b, const Header& h, const Palette& palette, Bitmap& 
             const std::uint64_t bytes = four ? (value + 1) / 2 : value;
             const unsigned char* lit = b.At(pos, bytes);
             for (unsigned i = 0; i < value; ++i)
-                put(four ? (i % 2 == 0 ? lit[i / 2] >> 4 : lit[i / 2] & 15) : lit[i]);
+                next(four ? (i % 2 == 0 ? lit[i / 2] >> 4 : lit[i / 2] & 15) : lit[i]);
             pos += (bytes + 1) & ~std::uint64_t(1);
             break;
         }
@@ -325,9 +367,15 @@ void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out)
     out.SetSizeForOverwrite(int(h.width), int(height));
     const PageFaultAhead faultAhead(out.ScanLine(0),
                                     std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
-    if (h.compression == BI_RLE4 || h.compression == BI_RLE8)
-        DecodeRle(b, h, palette, out);
-    else
+    if (IsRle(h)) {
+        const int w = out.Width(), hgt = out.Height();
+        for (int y = 0; y < hgt; ++y)
+            for (int x = 0; x < w; ++x)
+                PutIndex(out.ScanLine(y) + 3 * x, palette, 0);
+        DecodeRle(b, h, w, hgt, [&](int x, int y, unsigned index) {
+            PutIndex(out.ScanLine(y) + 3 * x, palette, index);
+        });
+    } else
         DecodeUncompressed(b, h, palette, out);
 }
 
@@ -336,6 +384,103 @@ void ReadBmpFile(const std::string& fileName, Bitmap& out)
     const FilePtr file = OpenInputFile(fileName);
     const FileContents bytes = ReadAll(file.get(), fileName);
     ReadBmp(bytes.data.get(), bytes.size, out);
+}
+
+namespace {
+
+// What fits side x side with the picture's aspect; never upward.
+std::pair<int, int> FitInside(std::int64_t w, std::int64_t h, int side)
+{
+    if (w <= side && h <= side)
+        return {int(w), int(h)};
+    if (w >= h)
+        return {side, int(std::max<std::int64_t>(1, (h * side + w / 2) / w))};
+    return {int(std::max<std::int64_t>(1, (w * side + h / 2) / h)), side};
+}
+
+// The stored pixel nearest to the middle of preview pixel i of n.
+int NearestSource(int i, int n, std::int64_t size)
+{
+    return int((2 * std::int64_t(i) + 1) * size / (2 * std::int64_t(n)));
+}
+
+bool Stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool ReadBmpPreview(const std::string& fileName, int side, Bitmap& out,
+                    const std::atomic<bool>* stop)
+{
+    const FilePtr file = OpenInputFile(fileName);
+    const std::uint64_t size = FileSize(file.get(), fileName);
+    // The headers and the palette come first; a palette that runs on past
+    // this much is read to its end.
+    constexpr std::uint64_t kHead = 64 * 1024, kLongestHead = 64 * 1024 * 1024;
+    std::vector<unsigned char> head(std::size_t(std::min(size, kHead)));
+    if (!ReadAt(file.get(), 0, head.data(), head.size(), fileName))
+        Invalid();
+    const Header h = ReadHeader(Bytes(head.data(), head.size()));
+    if (h.bitCount <= 8) {
+        const std::uint64_t entries =
+            h.colorsUsed == 0 ? std::uint64_t(1) << h.bitCount : h.colorsUsed;
+        const std::uint64_t end = h.paletteOffset + entries * std::uint64_t(h.paletteEntrySize);
+        if (end > head.size() && end <= std::min(size, kLongestHead)) {
+            head.resize(std::size_t(end));
+            if (!ReadAt(file.get(), 0, head.data(), head.size(), fileName))
+                Invalid();
+        }
+    }
+    const Palette palette = ReadPalette(Bytes(head.data(), head.size()), h);
+    const std::int64_t width = h.width, height = h.height < 0 ? -h.height : h.height;
+    CheckPictureSize(width, height); // what cannot be opened gets no preview either
+    const auto [pw, ph] = FitInside(width, height, side);
+    out.SetSizeForOverwrite(pw, ph);
+    std::vector<int> columns(static_cast<std::size_t>(pw));
+    for (int i = 0; i < pw; ++i)
+        columns[std::size_t(i)] = NearestSource(i, pw, width);
+
+    if (IsRle(h)) {
+        const FileContents bytes =
+            ReadAll(file.get(), fileName); // compressed: small beside the picture
+        std::vector<int> previewColumn(std::size_t(width), -1), previewRow(std::size_t(height), -1);
+        for (int i = 0; i < pw; ++i)
+            previewColumn[std::size_t(columns[std::size_t(i)])] = i;
+        for (int j = 0; j < ph; ++j)
+            previewRow[std::size_t(NearestSource(j, ph, height))] = j;
+        for (int j = 0; j < ph; ++j)
+            for (int i = 0; i < pw; ++i)
+                PutIndex(out.ScanLine(j) + 3 * i, palette, 0);
+        if (Stopped(stop))
+            return false;
+        DecodeRle(Bytes(bytes.data.get(), bytes.size), h, int(width), int(height),
+                  [&](int x, int y, unsigned index) {
+                      const int i = previewColumn[std::size_t(x)], j = previewRow[std::size_t(y)];
+                      if (i >= 0 && j >= 0)
+                          PutIndex(out.ScanLine(j) + 3 * i, palette, index);
+                  });
+        return true;
+    }
+
+    const RowFormat format(h, palette);
+    const std::uint64_t stride = format.Stride(width);
+    if (h.dataOffset > size || stride * std::uint64_t(height) > size - h.dataOffset)
+        Invalid(); // truncated, as the full reader would find
+    std::vector<unsigned char> row(static_cast<std::size_t>(stride));
+    for (int j = 0; j < ph; ++j) {
+        if (Stopped(stop))
+            return false;
+        const std::int64_t y = NearestSource(j, ph, height);
+        const std::int64_t stored = h.height < 0 ? y : height - 1 - y;
+        if (!ReadAt(file.get(), h.dataOffset + stride * std::uint64_t(stored), row.data(),
+                    row.size(), fileName))
+            Invalid();
+        format.Convert(
+            row.data(), pw, [&](int i) { return columns[std::size_t(i)]; }, out.ScanLine(j));
+    }
+    return true;
 }
 
 } // namespace vireska

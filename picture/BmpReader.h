@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -17,5 +18,14 @@ void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out);
 
 // The same for a file; a file that cannot be opened throws "Cannot open file".
 void ReadBmpFile(const std::string& fileName, Bitmap& out);
+
+// A preview of a bitmap file that fits side x side (the picture's own size
+// when it is smaller), its aspect kept: each preview pixel is the nearest
+// stored pixel, read straight from the file's rows, and only the rows shown
+// are read. RLE data, which cannot be read by row, is decoded in one pass
+// into the preview's pixels. What cannot be opened throws as ReadBmpFile
+// does. False when `stop` was set before the preview was done.
+bool ReadBmpPreview(const std::string& fileName, int side, Bitmap& out,
+                    const std::atomic<bool>* stop = nullptr);
 
 } // namespace vireska

@@ -39,13 +39,37 @@ FilePtr OpenInputFile(const std::string& fileName)
     return file;
 }
 
-FileContents ReadAll(std::FILE* file, const std::string& fileName)
+std::uint64_t FileSize(std::FILE* file, const std::string& fileName)
 {
     struct stat info {};
     if (fstat(fileno(file), &info) != 0)
         throw PictureError(CannotOpenFile(fileName) + ". " + std::strerror(errno));
+    return std::uint64_t(info.st_size);
+}
+
+bool ReadAt(std::FILE* file, std::uint64_t offset, void* data, std::size_t size,
+            const std::string& fileName)
+{
+    auto* at = static_cast<unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = pread(fileno(file), at, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw PictureError(CannotOpenFile(fileName) + ". " + std::strerror(errno));
+        if (n == 0)
+            return false;
+        at += n;
+        offset += std::uint64_t(n);
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+FileContents ReadAll(std::FILE* file, const std::string& fileName)
+{
     FileContents contents;
-    contents.size = std::size_t(info.st_size);
+    contents.size = std::size_t(FileSize(file, fileName));
     if (contents.size == 0)
         return contents;
     contents.data = AllocatePictureMemory(contents.size);

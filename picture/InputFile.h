@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "PictureMemory.h"
@@ -26,6 +27,14 @@ struct FileContents {
     std::size_t size = 0;
 };
 FileContents ReadAll(std::FILE* file, const std::string& fileName);
+
+// The size of an opened file.
+std::uint64_t FileSize(std::FILE* file, const std::string& fileName);
+
+// Exactly `size` bytes from `offset` on, for readers that take only the
+// parts of a file they need; false when the file ends before them.
+bool ReadAt(std::FILE* file, std::uint64_t offset, void* data, std::size_t size,
+            const std::string& fileName);
 
 // The message for a file that cannot be opened or read.
 std::string CannotOpenFile(const std::string& fileName);

@@ -4,6 +4,7 @@
 #include "InputFile.h"
 #include "PictureError.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <optional>
 #include <string>
@@ -45,12 +46,32 @@ void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width)
     }
 }
 
+// What to decode: the picture itself, or a preview whose longer side has at
+// least `previewSide` pixels, made with the fast settings a preview affords.
+struct Request {
+    int previewSide = 0;
+    const RowsDone* rowsDone = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+};
+
+enum class Outcome { Done, Failed, Stopped };
+
+// The smallest of libjpeg's scales n/8 that still gives the preview its side.
+unsigned PreviewScale(const jpeg_decompress_struct& cinfo, int side)
+{
+    const std::uint64_t longer = std::max(cinfo.image_width, cinfo.image_height);
+    for (unsigned n = 1; n < 8; ++n)
+        if ((longer * n + 7) / 8 >= std::uint64_t(side))
+            return n;
+    return 8;
+}
+
 // The libjpeg part, kept free of objects with destructors between setjmp and
 // the library's calls, so that the jump back skips nothing that needs running.
-// Returns false after a decoder error, with `err` describing it.
-bool Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManager& err,
-            std::vector<JSAMPLE>& cmykRow, std::optional<PageFaultAhead>& faultAhead,
-            const RowsDone& rowsDone)
+// Failed comes with `err` describing the decoder's error.
+Outcome Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManager& err,
+               std::vector<JSAMPLE>& cmykRow, std::optional<PageFaultAhead>& faultAhead,
+               const Request& request)
 {
     jpeg_decompress_struct cinfo{};
     cinfo.err = jpeg_std_error(&err.pub);
@@ -58,24 +79,26 @@ bool Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManag
     err.pub.emit_message = OnMessage;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return false;
+        return Outcome::Failed;
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool preview = request.previewSide > 0;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR; // grayscale expands to all 256 levels
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = 1;
-    cinfo.dct_method = JDCT_FLOAT;
-    cinfo.do_block_smoothing = TRUE;
-    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.scale_num = preview ? PreviewScale(cinfo, request.previewSide) : 1;
+    cinfo.scale_denom = preview ? 8 : 1;
+    cinfo.dct_method = preview ? JDCT_ISLOW : JDCT_FLOAT;
+    cinfo.do_block_smoothing = !preview;
+    cinfo.do_fancy_upsampling = !preview;
     cinfo.quantize_colors = FALSE;
     jpeg_calc_output_dimensions(&cinfo);
     try {
         // An oversized picture is refused here, before the picture or the
-        // decoder's buffers are allocated.
+        // decoder's buffers are allocated; a preview of one too.
+        CheckPictureSize(cinfo.image_width, cinfo.image_height);
         out.SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
         faultAhead.emplace(out.ScanLine(0),
                            std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
@@ -87,37 +110,60 @@ bool Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManag
     }
     jpeg_start_decompress(&cinfo);
     while (cinfo.output_scanline < cinfo.output_height) {
+        if (request.stop && request.stop->load(std::memory_order_relaxed)) {
+            jpeg_destroy_decompress(&cinfo);
+            return Outcome::Stopped;
+        }
         const int y = int(cinfo.output_scanline);
         JSAMPROW row = cmyk ? cmykRow.data() : out.ScanLine(y);
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break;
         if (cmyk)
             CmykRowToBgr(cmykRow.data(), out.ScanLine(y), cinfo.output_width);
-        if (rowsDone)
-            rowsDone(y + 1);
+        if (request.rowsDone && *request.rowsDone)
+            (*request.rowsDone)(y + 1);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return true;
+    return Outcome::Done;
+}
+
+Outcome Run(const unsigned char* data, std::size_t size, Bitmap& out, const Request& request)
+{
+    ErrorManager err{};
+    std::vector<JSAMPLE> cmykRow;
+    std::optional<PageFaultAhead> faultAhead; // out here, where a jump back cannot skip it
+    const Outcome outcome = Decode(data, size, out, err, cmykRow, faultAhead, request);
+    if (outcome == Outcome::Failed)
+        throw PictureError("JPEG error #" + std::to_string(err.code) + ": " + err.message);
+    return outcome;
+}
+
+FileContents ReadJpegBytes(const std::string& fileName)
+{
+    const FilePtr file = OpenInputFile(fileName);
+    // Read whole: the compressed file is small beside the picture.
+    return ReadAll(file.get(), fileName);
 }
 
 } // namespace
 
 void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const RowsDone& rowsDone)
 {
-    ErrorManager err{};
-    std::vector<JSAMPLE> cmykRow;
-    std::optional<PageFaultAhead> faultAhead; // out here, where a jump back cannot skip it
-    if (!Decode(data, size, out, err, cmykRow, faultAhead, rowsDone))
-        throw PictureError("JPEG error #" + std::to_string(err.code) + ": " + err.message);
+    Run(data, size, out, {0, &rowsDone, nullptr});
 }
 
 void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone)
 {
-    const FilePtr file = OpenInputFile(fileName);
-    // Read whole: the compressed file is small beside the picture.
-    const FileContents bytes = ReadAll(file.get(), fileName);
+    const FileContents bytes = ReadJpegBytes(fileName);
     ReadJpeg(bytes.data.get(), bytes.size, out, rowsDone);
+}
+
+bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
+                     const std::atomic<bool>* stop)
+{
+    const FileContents bytes = ReadJpegBytes(fileName);
+    return Run(bytes.data.get(), bytes.size, out, {side, nullptr, stop}) == Outcome::Done;
 }
 
 } // namespace vireska

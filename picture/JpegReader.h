@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RowsDone.h"
+#include <atomic>
 #include <cstddef>
 
 #include <string>
@@ -20,5 +21,14 @@ void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out,
 
 // The same for a file; a file that cannot be opened throws "Cannot open file".
 void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone = {});
+
+// A preview of a JPEG file whose longer side has at least `side` pixels (all
+// of them when the picture is smaller): decoded at the smallest of libjpeg's
+// DCT scales n/8 that gives it, with the integer IDCT and neither block
+// smoothing nor fancy upsampling. A picture too large to open, or one that
+// cannot be decoded, throws as ReadJpegFile does. False when `stop` was set
+// before the preview was done; it is polled between rows.
+bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
+                     const std::atomic<bool>* stop = nullptr);
 
 } // namespace vireska

@@ -10,9 +10,7 @@ class QWidget;
 namespace vireska {
 
 // The open-picture dialog: a file dialog with a preview pane beside the list,
-// filtered to six picture types (JPEG, bitmaps, icons and
-// metafiles). The preview of a file the program reads itself comes from its own decoders,
-// so it shows what opening the file would give.
+// filtered to six picture types (JPEG, bitmaps, icons and metafiles).
 class OpenPictureDialog {
 public:
     QString InitialDir;

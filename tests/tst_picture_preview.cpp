@@ -1,0 +1,242 @@
+// Previews of picture files: small and fast, yet showing the picture that
+// opening the file gives.
+#include "Bitmap.h"
+#include "BitmapImage.h"
+#include "BmpReader.h"
+#include "JpegReader.h"
+#include "PictureError.h"
+#include "PictureFile.h"
+#include "TestData.h"
+#include "TestPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <sys/stat.h>
+
+using namespace vireska;
+
+namespace {
+
+std::string Bytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+int NearestSource(int i, int n, int size)
+{
+    return int((2 * std::int64_t(i) + 1) * size / (2 * std::int64_t(n)));
+}
+
+// A smooth picture with colour in every channel, as a photo's large areas.
+QImage SmoothPicture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelColor(x, y,
+                                QColor(int(128 + 100 * std::sin(x * 0.004)),
+                                       int(128 + 100 * std::cos(y * 0.005)),
+                                       (x + y) * 255 / (w + h)));
+    return image;
+}
+
+// Overwrites bytes of a copy of `from` at `at`.
+QString Patched(const QTemporaryDir& dir, const QString& from, const QString& name, int at,
+                const QByteArray& bytes)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = in.readAll();
+    data.replace(at, bytes.size(), bytes);
+    QFile out(dir.filePath(name));
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size())
+        return {};
+    return out.fileName();
+}
+
+// Where a JPEG file's baseline frame header (SOF0) starts.
+int FrameHeader(const QString& jpeg)
+{
+    QFile in(jpeg);
+    return in.open(QIODevice::ReadOnly) ? int(in.readAll().indexOf("\xff\xc0")) : -1;
+}
+
+} // namespace
+
+class TestPicturePreview : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bmpPreviewIsTheNearestStoredPixel_data();
+    void bmpPreviewIsTheNearestStoredPixel();
+    void bigBmpPreviewFitsTheSide();
+    void jpegPreviewIsCloseToTheScaledPicture_data();
+    void jpegPreviewIsCloseToTheScaledPicture();
+    void unreadableFilesHaveNoPreview_data();
+    void unreadableFilesHaveNoPreview();
+    void stoppedPreviewEndsAtOnce();
+};
+
+void TestPicturePreview::bmpPreviewIsTheNearestStoredPixel_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("side");
+    for (const char* name :
+         {"pal1.bmp", "pal4.bmp", "pal4rle.bmp", "pal8.bmp", "pal8rle.bmp", "pal8topdown.bmp",
+          "pal8os2.bmp", "rgb16.bmp", "rgb16-565.bmp", "rgb24.bmp", "rgb32.bmp", "rgb32bf.bmp"}) {
+        QTest::addRow("%s at 50", name)
+            << QStringLiteral("bmpsuite/g/%1").arg(QLatin1String(name)) << 50;
+        QTest::addRow("%s at 200 (its own size)", name)
+            << QStringLiteral("bmpsuite/g/%1").arg(QLatin1String(name)) << 200;
+    }
+}
+
+void TestPicturePreview::bmpPreviewIsTheNearestStoredPixel()
+{
+    QFETCH(QString, file);
+    QFETCH(int, side);
+    const std::string name = Bytes(TestData(file));
+    Bitmap full, preview;
+    ReadBmpFile(name, full);
+    QVERIFY(ReadBmpPreview(name, side, preview));
+    QVERIFY(preview.Width() <= std::max(side, 1) && preview.Height() <= side);
+    if (full.Width() <= side && full.Height() <= side) {
+        QCOMPARE(preview.Width(), full.Width());
+        QCOMPARE(preview.Height(), full.Height());
+    } else {
+        QCOMPARE(std::max(preview.Width(), preview.Height()), side);
+        const double aspect = double(full.Width()) / full.Height();
+        QVERIFY(std::abs(double(preview.Width()) / preview.Height() - aspect) < 0.1 * aspect);
+    }
+    // Exact: the nearest stored pixel, no blending.
+    for (int j = 0; j < preview.Height(); ++j)
+        for (int i = 0; i < preview.Width(); ++i)
+            QCOMPARE(preview.Pixel(i, j),
+                     full.Pixel(NearestSource(i, preview.Width(), full.Width()),
+                                NearestSource(j, preview.Height(), full.Height())));
+}
+
+void TestPicturePreview::bigBmpPreviewFitsTheSide()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.bmp"));
+    const QImage image = SmoothPicture(1500, 700);
+    QVERIFY(image.save(path, "BMP"));
+    Bitmap full, preview;
+    ReadBmpFile(Bytes(path), full);
+    QVERIFY(ReadBmpPreview(Bytes(path), 200, preview));
+    QCOMPARE(preview.Width(), 200);
+    QCOMPARE(preview.Height(), 93); // 700 * 200 / 1500, rounded
+    for (int j = 0; j < preview.Height(); ++j)
+        for (int i = 0; i < preview.Width(); ++i)
+            QCOMPARE(preview.Pixel(i, j),
+                     full.Pixel(NearestSource(i, 200, 1500), NearestSource(j, 93, 700)));
+}
+
+void TestPicturePreview::jpegPreviewIsCloseToTheScaledPicture_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QSize>("previewSize");
+    QTest::newRow("1/8 of 1600 x 1200") << 1600 << 1200 << 200 << QSize(200, 150);
+    QTest::newRow("3/8 of 600 x 900") << 600 << 900 << 300 << QSize(225, 338);
+    QTest::newRow("8/8 of 180 x 120") << 180 << 120 << 200 << QSize(180, 120);
+}
+
+void TestPicturePreview::jpegPreviewIsCloseToTheScaledPicture()
+{
+    // Tolerance: every channel of every preview pixel within 8 of the full
+    // decode smoothly scaled to the preview's size. The preview decodes with
+    // the integer IDCT at a DCT scale, the picture with the float IDCT and
+    // block smoothing; on smooth areas they differ by a few levels.
+    constexpr int kTolerance = 8;
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, side);
+    QFETCH(QSize, previewSize);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("smooth.jpg"));
+    QVERIFY(SmoothPicture(width, height).save(path, "JPEG", 92));
+    Bitmap full, preview;
+    ReadPictureFile(Bytes(path), full);
+    QVERIFY(ReadJpegPreview(Bytes(path), side, preview));
+    QCOMPARE(QSize(preview.Width(), preview.Height()), previewSize);
+    const QImage scaled =
+        ImageOf(full).scaled(previewSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int worst = 0;
+    for (int j = 0; j < preview.Height(); ++j)
+        for (int i = 0; i < preview.Width(); ++i) {
+            const Color p = preview.Pixel(i, j);
+            const QColor q = scaled.pixelColor(i, j);
+            worst = std::max({worst, std::abs(p.r - q.red()), std::abs(p.g - q.green()),
+                              std::abs(p.b - q.blue())});
+        }
+    QVERIFY2(worst <= kTolerance, qPrintable(QStringLiteral("off by %1").arg(worst)));
+}
+
+void TestPicturePreview::unreadableFilesHaveNoPreview_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("damaged .jpg") << "@damaged.jpg";
+    QTest::newRow("damaged .bmp") << "@damaged.bmp";
+    QTest::newRow("missing .jpg") << "/nonexistent/x.jpg";
+    QTest::newRow("missing .bmp") << "/nonexistent/x.bmp";
+    QTest::newRow("a folder named x.jpg") << "@x.jpg";
+    QTest::newRow("a FIFO named x.bmp") << "@fifo.bmp";
+    QTest::newRow("65535 x 65535 .jpg") << "@huge.jpg";
+    QTest::newRow("65535 x 65535 .bmp") << "@huge.bmp";
+}
+
+void TestPicturePreview::unreadableFilesHaveNoPreview()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    QString path = file;
+    if (file == QLatin1String("@damaged.jpg"))
+        path = Patched(dir, TestData(QStringLiteral("jpeg/testorig.jpg")), file.mid(1), 2,
+                       QByteArray(40, '\x55'));
+    else if (file == QLatin1String("@damaged.bmp"))
+        path = Patched(dir, TestData(QStringLiteral("bmpsuite/g/rgb24.bmp")), file.mid(1), 0, "XY");
+    else if (file == QLatin1String("@x.jpg") || file == QLatin1String("@fifo.bmp"))
+        path = dir.filePath(file.mid(1));
+    else if (file == QLatin1String("@huge.jpg")) // the frame header's height and width
+        path = Patched(dir, TestData(QStringLiteral("jpeg/testorig.jpg")), file.mid(1),
+                       FrameHeader(TestData(QStringLiteral("jpeg/testorig.jpg"))) + 5,
+                       QByteArray("\xff\xff\xff\xff", 4));
+    else if (file == QLatin1String("@huge.bmp"))
+        path = Patched(dir, TestData(QStringLiteral("bmpsuite/g/rgb24.bmp")), file.mid(1), 18,
+                       QByteArray("\xff\xff\0\0\xff\xff\0\0", 8));
+    QVERIFY(!path.isEmpty());
+    if (file == QLatin1String("@x.jpg"))
+        QVERIFY(QDir(dir.path()).mkdir(file.mid(1)));
+    if (file == QLatin1String("@fifo.bmp"))
+        QCOMPARE(mkfifo(Bytes(path).c_str(), 0600), 0);
+    Bitmap preview;
+    const std::string name = Bytes(path);
+    QVERIFY_THROWS_EXCEPTION(PictureError, KindOf(name) == PictureKind::Jpeg
+                                               ? ReadJpegPreview(name, 200, preview)
+                                               : ReadBmpPreview(name, 200, preview));
+}
+
+void TestPicturePreview::stoppedPreviewEndsAtOnce()
+{
+    const std::atomic<bool> stop{true};
+    Bitmap preview;
+    QVERIFY(!ReadJpegPreview(Bytes(TestData(QStringLiteral("jpeg/testorig.jpg"))), 200, preview,
+                             &stop));
+    QVERIFY(!ReadBmpPreview(Bytes(TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))), 200, preview,
+                            &stop));
+}
+
+QTEST_MAIN(TestPicturePreview)
+#include "tst_picture_preview.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace vireska {
+
+// The open dialog's preview pane. Previews are made on a worker thread, so
+// the dialog never waits for one: the newest selection wins, and a preview
+// that is no longer wanted is stopped and dropped. Files the program opens
+// itself are previewed by its own decoders, small and fast (a JPEG at a DCT
+// scale, a bitmap from only the rows it shows), so the pane shows what
+// opening the file would give; other files by Qt's readers at a scaled size.
+// What cannot be read shows "(brak podglądu)".
+class PreviewPane : public QLabel {
+    Q_OBJECT
+public:
+    PreviewPane(int side, QWidget* parent);
+    // Stops the preview under way without waiting for it.
+    ~PreviewPane() override;
+
+    void ShowPreviewOf(const QString& path);
+
+Q_SIGNALS:
+    // The pane now shows `path`'s preview, or that it has none.
+    void PreviewShown(const QString& path);
+
+private:
+    void Show(const QString& path, const QImage& image);
+
+    int side_;
+    std::shared_ptr<std::atomic<bool>> stop_; // the newest request's
+};
+
+} // namespace vireska
