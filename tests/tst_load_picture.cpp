@@ -190,12 +190,17 @@ void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
         hasPreview = preview != nullptr;
         if (!preview)
             return;
-        // The preview shows what loading gives, scaled to fit the pane.
+        // Chosen first: Qt's dialog forgets a file chosen in another folder
+        // once it has listed its own.
+        dialog->selectFile(file);
+        // The preview shows what loading gives, scaled to fit the pane. It
+        // is made on a worker: the dialog goes on meanwhile.
         Q_EMIT dialog->currentChanged(TestData(QStringLiteral("bmpsuite/b/shortfile.bmp")));
+        (void)QTest::qWaitFor([&] { return !preview->text().isEmpty(); }); // checked below
         brokenPreview = preview->text();
         Q_EMIT dialog->currentChanged(file);
+        (void)QTest::qWaitFor([&] { return !preview->pixmap().isNull(); });
         previewSize = preview->pixmap().size();
-        dialog->selectFile(file);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     window.OpenAction->trigger();
