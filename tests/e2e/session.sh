@@ -29,8 +29,16 @@ wait_gone() { # name seconds
     done
     return 1
 }
+# Retried rather than --sync: a search fails outright when a window (a menu
+# closing, say) goes away while xdotool looks at it.
 find_window() { # name seconds
-    timeout "$2" xdotool search --sync --name "$1" 2>/dev/null | head -n 1
+    local found
+    for _ in $(seq "$(( $2 * 10 ))"); do
+        found=$(xdotool search --name "$1" 2>/dev/null | head -n 1) || true
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
 }
 # Prints the colours found in a rectangle of the screenshot, one a line.
 colours() { # file w h x y
