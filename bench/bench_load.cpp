@@ -1,5 +1,6 @@
 #include "Bitmap.h"
 #include "PictureFile.h"
+#include "PreviewPane.h"
 
 #include <QDir>
 #include <QImage>
@@ -52,8 +53,27 @@ void LoadPicture(benchmark::State& state, const char* name)
     }
 }
 
+// What the open dialog's worker does for one selected file.
+void Preview(benchmark::State& state, const char* name)
+{
+    const QString file = QDir(PictureDir()).filePath(QString::fromLatin1(name));
+    const std::atomic<bool> stop{false};
+    for (auto _ : state) {
+        const std::optional<QImage> image = MakePreview(file, 200, stop);
+        if (!image || image->isNull())
+            state.SkipWithError("no preview");
+        benchmark::DoNotOptimize(image);
+    }
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(Preview, jpeg, "photo.jpg")
+    ->Name("BM_PreviewJpeg/20MP")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Preview, bmp, "photo.bmp")
+    ->Name("BM_PreviewBmp/20MP")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, jpeg, "photo.jpg")
     ->Name("BM_LoadPicture/jpeg")
     ->Unit(benchmark::kMillisecond);

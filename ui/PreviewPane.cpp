@@ -31,8 +31,8 @@ QImage ReadWithQt(const QString& path, int side)
     return reader.read();
 }
 
-// The preview, fitted to side x side; a null image when there is none;
-// nothing when it was stopped. On the worker.
+} // namespace
+
 std::optional<QImage> MakePreview(const QString& path, int side, const std::atomic<bool>& stop)
 {
     const std::string fileName = QFile::encodeName(path).toStdString();
@@ -61,8 +61,6 @@ std::optional<QImage> MakePreview(const QString& path, int side, const std::atom
         image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
-
-} // namespace
 
 PreviewPane::PreviewPane(int side, QWidget* parent) : QLabel(parent), side_(side) {}
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace vireska {
 
@@ -15,6 +16,10 @@ namespace vireska {
 // scale, a bitmap from only the rows it shows), so the pane shows what
 // opening the file would give; other files by Qt's readers at a scaled size.
 // What cannot be read shows "(brak podglądu)".
+// The preview of one file, fitted to side x side: a null image when there
+// is none, nothing when `stop` was set before it was done. Safe on any thread.
+std::optional<QImage> MakePreview(const QString& path, int side, const std::atomic<bool>& stop);
+
 class PreviewPane : public QLabel {
     Q_OBJECT
 public:
