@@ -1,16 +1,67 @@
-// libFuzzer target: any bytes through the bitmap reader.
+// libFuzzer target: any bytes through the bitmap reader, the picture and the
+// preview (which reads from a file: an in-memory one here).
 #include "Bitmap.h"
 #include "BmpReader.h"
 #include "PictureError.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// Headers that claim more than this are skipped here, in the harness only:
+// the reader itself takes up to its own limits, but a fuzzer that spends its
+// time filling huge pictures finds little else.
+constexpr std::int64_t kMaxPixels = std::int64_t(1) << 20;
+
+std::int64_t U16(const std::uint8_t* p)
+{
+    return p[0] | p[1] << 8;
+}
+
+std::int64_t I32(const std::uint8_t* p)
+{
+    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                        std::uint32_t(p[3]) << 24);
+}
+
+bool ClaimsTooMuch(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 26)
+        return false;
+    const bool core = U16(data + 14) == 12 && data[16] == 0 && data[17] == 0;
+    const std::int64_t w = core ? U16(data + 18) : I32(data + 18);
+    const std::int64_t h = core ? U16(data + 20) : I32(data + 22);
+    return std::llabs(w) * std::llabs(h) > kMaxPixels;
+}
+
+// The bytes as a file the preview can open by name.
+std::string AsFile(const std::uint8_t* data, std::size_t size)
+{
+    static const int fd = memfd_create("fuzz.bmp", 0);
+    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
+        std::abort();
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    if (ClaimsTooMuch(data, size))
+        return 0;
     try {
         vireska::Bitmap picture(vireska::PixelFormat::Bgr24);
         vireska::ReadBmp(data, size, picture);
+    } catch (const vireska::PictureError&) {
+    }
+    try {
+        vireska::Bitmap preview(vireska::PixelFormat::Bgr24);
+        vireska::ReadBmpPreview(AsFile(data, size), 64, preview);
     } catch (const vireska::PictureError&) {
     }
     return 0;

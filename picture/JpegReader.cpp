@@ -163,7 +163,13 @@ bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
     const FileContents bytes = ReadJpegBytes(fileName);
-    return Run(bytes.data.get(), bytes.size, out, {side, nullptr, stop}) == Outcome::Done;
+    return ReadJpegPreview(bytes.data.get(), bytes.size, side, out, stop);
+}
+
+bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
+                     const std::atomic<bool>* stop)
+{
+    return Run(data, size, out, {side, nullptr, stop}) == Outcome::Done;
 }
 
 } // namespace vireska

@@ -30,5 +30,7 @@ void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rows
 // before the preview was done; it is polled between rows.
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
                      const std::atomic<bool>* stop = nullptr);
+bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
+                     const std::atomic<bool>* stop = nullptr);
 
 } // namespace vireska
