@@ -13,10 +13,10 @@
 
 namespace {
 
-// Headers that claim more than this are skipped here, in the harness only:
-// the reader itself takes up to its own limits, but a fuzzer that spends its
-// time filling huge pictures finds little else.
-constexpr std::int64_t kMaxPixels = std::int64_t(1) << 20;
+// Headers that claim more than this (512 x 512) are skipped here, in the
+// harness only: the reader itself takes up to its own limits, but a fuzzer
+// that spends its time filling large pictures finds little else.
+constexpr std::int64_t kMaxPixels = std::int64_t(1) << 18;
 
 std::int64_t U16(const std::uint8_t* p)
 {
