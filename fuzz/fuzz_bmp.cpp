@@ -1,8 +1,7 @@
 // libFuzzer target: any bytes through the bitmap reader, the picture and the
 // preview (which reads from a file: an in-memory one here).
-#include "Bitmap.h"
 #include "BmpReader.h"
-#include "PictureError.h"
+#include "Decoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,15 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (ClaimsTooMuch(data, size))
         return 0;
-    try {
-        vireska::Bitmap picture(vireska::PixelFormat::Bgr24);
-        vireska::ReadBmp(data, size, picture);
-    } catch (const vireska::PictureError&) {
-    }
-    try {
-        vireska::Bitmap preview(vireska::PixelFormat::Bgr24);
+    DecodeExpectingRefusals(
+        [&](vireska::Bitmap& picture) { vireska::ReadBmp(data, size, picture); });
+    DecodeExpectingRefusals([&](vireska::Bitmap& preview) {
         vireska::ReadBmpPreview(AsFile(data, size), 64, preview);
-    } catch (const vireska::PictureError&) {
-    }
+    });
     return 0;
 }

@@ -1,8 +1,7 @@
 // libFuzzer target: any bytes through the JPEG decoder, the picture and the
 // preview.
-#include "Bitmap.h"
+#include "Decoding.h"
 #include "JpegReader.h"
-#include "PictureError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,15 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (ClaimsTooMuch(data, size))
         return 0;
-    try {
-        vireska::Bitmap picture(vireska::PixelFormat::Bgr24);
-        vireska::ReadJpeg(data, size, picture);
-    } catch (const vireska::PictureError&) {
-    }
-    try {
-        vireska::Bitmap preview(vireska::PixelFormat::Bgr24);
-        vireska::ReadJpegPreview(data, size, 64, preview);
-    } catch (const vireska::PictureError&) {
-    }
+    DecodeExpectingRefusals(
+        [&](vireska::Bitmap& picture) { vireska::ReadJpeg(data, size, picture); });
+    DecodeExpectingRefusals(
+        [&](vireska::Bitmap& preview) { vireska::ReadJpegPreview(data, size, 64, preview); });
     return 0;
 }
