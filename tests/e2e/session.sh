@@ -14,7 +14,9 @@ ok() { echo "ok: $*"; }
 # A display of our own: Xvfb picks a free number and tells it on fd 3.
 start_xvfb() { # WIDTHxHEIGHT
     exec 3<> <(:)
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: the server would otherwise reset whenever its last client left,
+    # and refuse whoever connected during the reset.
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     read -r -t 20 dnum <&3 || fail "Xvfb did not start"
     export DISPLAY=":$dnum"
