@@ -9,10 +9,9 @@ template <class B> QImage Wrap(B& bitmap)
 {
     if (bitmap.StoredWidth() == 0 || bitmap.StoredHeight() == 0)
         return {};
-    return QImage(bitmap.ScanLine(0), bitmap.StoredWidth(), bitmap.StoredHeight(),
-                  bitmap.BytesPerLine(),
-                  bitmap.Format() == PixelFormat::Bgr24 ? QImage::Format_BGR888
-                                                        : QImage::Format_RGB32);
+    return QImage(
+        bitmap.ScanLine(0), bitmap.StoredWidth(), bitmap.StoredHeight(), bitmap.BytesPerLine(),
+        bitmap.Format() == PixelFormat::Bgr24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
 }
 
 } // namespace

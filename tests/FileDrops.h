@@ -28,4 +28,3 @@ inline QByteArray UriList(const QStringList& files)
         list += QUrl::fromLocalFile(f).toEncoded() + "\r\n";
     return list;
 }
-

@@ -1,8 +1,8 @@
 // The bitmap reader against BMP Suite: good files equal their references,
 // questionable ones decode sensibly or fail clearly, bad ones never crash.
 #include "Bitmap.h"
-#include "Canvas.h"
 #include "BmpReader.h"
+#include "Canvas.h"
 #include "PictureError.h"
 #include "TestData.h"
 #include "TestPrinters.h"

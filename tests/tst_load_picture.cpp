@@ -2,16 +2,16 @@
 // a load resets, keeps and leaves behind when it fails.
 #define QTEST_QPA_MOUSE_HANDLING // mouse events through the window system, as real ones
 
-#include "BmpReader.h"
 #include "BitmapImage.h"
+#include "BitmapWidget.h"
+#include "BmpReader.h"
 #include "BoxCapture.h"
 #include "FileDrops.h"
-#include "BitmapWidget.h"
+#include "MainWindow.h"
 #include "MessageBox.h"
 #include "StatusBar.h"
 #include "TestData.h"
 #include "TestPrinters.h"
-#include "MainWindow.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -62,7 +62,7 @@ void TestLoadPicture::dropLoadsTheFirstFileOnly()
     QVERIFY(!window.SourceBitmap);
     const QString first = TestData(QStringLiteral("bmpsuite/g/pal8.bmp"));
     QVERIFY(Drop(&window, UriList({first, TestData(QStringLiteral("jpeg/testorig.jpg")),
-                                 TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
+                                   TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
     QVERIFY2(boxes.boxes.empty(), qPrintable(boxes.Texts().join(QLatin1Char('\n'))));
     Bitmap expected;
     ReadBmpFile(first.toStdString(), expected);

@@ -259,7 +259,8 @@ void TestPictureView::readoutBrightnessTruncates()
     wide.SetSize(PW, 300); // a bitmap wide enough to hold the box
     Canvas wideCanvas(wide);
     ViewState state;
-    MovePictureView(v.picture.get(), state, wideCanvas, PW, kNoButton, 4, 3, [](int, const QString&) {});
+    MovePictureView(v.picture.get(), state, wideCanvas, PW, kNoButton, 4, 3,
+                    [](int, const QString&) {});
     QVERIFY(ShowsText(wide, PW - 50, 55, QStringLiteral("Jas: 1"), PW));
     QVERIFY(!ShowsText(wide, PW - 50, 55, QStringLiteral("Jas: 2"), PW));
 }

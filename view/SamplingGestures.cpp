@@ -15,7 +15,8 @@ void Append(SampleList& samples, Color c)
 } // namespace
 
 void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& samples,
-                      Qt::MouseButtons buttons, int x, int y, const std::function<void()>& drawChart)
+                      Qt::MouseButtons buttons, int x, int y,
+                      const std::function<void()>& drawChart)
 {
     if (!InsidePicture(picture, view, x, y))
         return;

@@ -17,6 +17,7 @@ class Bitmap;
 // after each sampling step, even a segment that added nothing; a slanted
 // segment adds nothing and draws nothing. Presses off the picture are ignored.
 void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& samples,
-                      Qt::MouseButtons buttons, int x, int y, const std::function<void()>& drawChart);
+                      Qt::MouseButtons buttons, int x, int y,
+                      const std::function<void()>& drawChart);
 
 } // namespace vireska
