@@ -208,6 +208,14 @@ inline void PutIndex(std::uint8_t* dst, const Palette& palette, unsigned index)
     }
 }
 
+// Where RLE data never reaches, a bitmap shows palette colour 0.
+void FillWithFirstColour(Bitmap& out, const Palette& palette)
+{
+    for (int y = 0; y < out.Height(); ++y)
+        for (int x = 0; x < out.Width(); ++x)
+            PutIndex(out.ScanLine(y) + 3 * x, palette, 0);
+}
+
 // How the pixels of one uncompressed row are stored.
 class RowFormat {
 public:
@@ -305,8 +313,8 @@ void DecodeUncompressed(const Bytes& b, const Header& h, const Palette& palette,
 // RLE4 and RLE8. Pixels the data never reaches (skipped by a delta, or after
 // an early end) take palette colour 0; runs past a row's end are cut off;
 // data that ends in the middle of a code is an error.
-// `put(x, y, index)` stores a pixel, y from the top; the caller has set every
-// pixel to palette colour 0 before.
+// `put(x, y, index)` stores a pixel, y from the top; the caller has filled
+// the bitmap with palette colour 0 (FillWithFirstColour) before.
 template <class Put> void DecodeRle(const Bytes& b, const Header& h, int w, int hgt, Put put)
 {
     const bool four = h.compression == BI_RLE4;
@@ -368,11 +376,8 @@ void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out)
     const PageFaultAhead faultAhead(out.ScanLine(0),
                                     std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
     if (IsRle(h)) {
-        const int w = out.Width(), hgt = out.Height();
-        for (int y = 0; y < hgt; ++y)
-            for (int x = 0; x < w; ++x)
-                PutIndex(out.ScanLine(y) + 3 * x, palette, 0);
-        DecodeRle(b, h, w, hgt, [&](int x, int y, unsigned index) {
+        FillWithFirstColour(out, palette);
+        DecodeRle(b, h, out.Width(), out.Height(), [&](int x, int y, unsigned index) {
             PutIndex(out.ScanLine(y) + 3 * x, palette, index);
         });
     } else
@@ -381,8 +386,7 @@ void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out)
 
 void ReadBmpFile(const std::string& fileName, Bitmap& out)
 {
-    const FilePtr file = OpenInputFile(fileName);
-    const FileContents bytes = ReadAll(file.get(), fileName);
+    const FileContents bytes = ReadWholeFile(fileName);
     ReadBmp(bytes.data.get(), bytes.size, out);
 }
 
@@ -450,9 +454,7 @@ bool ReadBmpPreview(const std::string& fileName, int side, Bitmap& out,
             previewColumn[std::size_t(columns[std::size_t(i)])] = i;
         for (int j = 0; j < ph; ++j)
             previewRow[std::size_t(NearestSource(j, ph, height))] = j;
-        for (int j = 0; j < ph; ++j)
-            for (int i = 0; i < pw; ++i)
-                PutIndex(out.ScanLine(j) + 3 * i, palette, 0);
+        FillWithFirstColour(out, palette);
         if (Stopped(stop))
             return false;
         DecodeRle(Bytes(bytes.data.get(), bytes.size), h, int(width), int(height),

@@ -81,4 +81,10 @@ FileContents ReadAll(std::FILE* file, const std::string& fileName)
     return contents;
 }
 
+FileContents ReadWholeFile(const std::string& fileName)
+{
+    const FilePtr file = OpenInputFile(fileName);
+    return ReadAll(file.get(), fileName);
+}
+
 } // namespace vireska

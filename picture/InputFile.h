@@ -28,6 +28,9 @@ struct FileContents {
 };
 FileContents ReadAll(std::FILE* file, const std::string& fileName);
 
+// Opens a file as OpenInputFile does and reads the whole of it.
+FileContents ReadWholeFile(const std::string& fileName);
+
 // The size of an opened file.
 std::uint64_t FileSize(std::FILE* file, const std::string& fileName);
 

@@ -97,8 +97,10 @@ Outcome Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorMa
     jpeg_calc_output_dimensions(&cinfo);
     try {
         // An oversized picture is refused here, before the picture or the
-        // decoder's buffers are allocated; a preview of one too.
-        CheckPictureSize(cinfo.image_width, cinfo.image_height);
+        // decoder's buffers are allocated (by SetSizeForOverwrite), and so is
+        // a preview of one, whose own size would pass.
+        if (preview)
+            CheckPictureSize(cinfo.image_width, cinfo.image_height);
         out.SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
         faultAhead.emplace(out.ScanLine(0),
                            std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
@@ -139,13 +141,6 @@ Outcome Run(const unsigned char* data, std::size_t size, Bitmap& out, const Requ
     return outcome;
 }
 
-FileContents ReadJpegBytes(const std::string& fileName)
-{
-    const FilePtr file = OpenInputFile(fileName);
-    // Read whole: the compressed file is small beside the picture.
-    return ReadAll(file.get(), fileName);
-}
-
 } // namespace
 
 void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const RowsDone& rowsDone)
@@ -155,14 +150,15 @@ void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const Ro
 
 void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone)
 {
-    const FileContents bytes = ReadJpegBytes(fileName);
+    // Read whole: the compressed file is small beside the picture.
+    const FileContents bytes = ReadWholeFile(fileName);
     ReadJpeg(bytes.data.get(), bytes.size, out, rowsDone);
 }
 
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
-    const FileContents bytes = ReadJpegBytes(fileName);
+    const FileContents bytes = ReadWholeFile(fileName);
     return ReadJpegPreview(bytes.data.get(), bytes.size, side, out, stop);
 }
 
