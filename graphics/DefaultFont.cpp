@@ -1,15 +1,69 @@
 #include "DefaultFont.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QStringList>
+
+#include <algorithm>
+
 namespace vireska {
+
+namespace {
+
+constexpr int kPixelSize = 11;
+// The smallest size still read at a glance; a face that fits at none is
+// used at this size all the same.
+constexpr int kSmallestPixelSize = 7;
+
+QFont SansSerif(const QString& family, int pixelSize)
+{
+    QFont f(family);
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+// Narrow faces first: the condensed face keeps "G-śr: 255" at 46 pixels,
+// where the plain DejaVu Sans needs 54.
+QFont ChooseDefaultFont()
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const char* family : {"DejaVu Sans Condensed", "Liberation Sans Narrow",
+                               "Nimbus Sans Narrow", "Arial Narrow"}) {
+        const QString name = QString::fromLatin1(family);
+        if (!installed.contains(name, Qt::CaseInsensitive))
+            continue;
+        const QFont f = SansSerif(name, kPixelSize);
+        if (FitsReadout(f))
+            return f;
+    }
+    // The face Qt gives for a sans-serif request, as large as still fits.
+    QFont f = SansSerif(QFontInfo(SansSerif(QString(), kPixelSize)).family(), kPixelSize);
+    while (f.pixelSize() > kSmallestPixelSize && !FitsReadout(f))
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
+} // namespace
+
+bool FitsReadout(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    int digit = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(d)));
+    // Values run up to three digits; the labels are both read-outs'.
+    for (const char* label : {"R: ", "G: ", "B: ", "Jas: ", "R-śr: ", "G-śr: ", "B-śr: "})
+        if (metrics.horizontalAdvance(QString::fromUtf8(label)) + 3 * digit > kReadoutTextRoom)
+            return false;
+    return true;
+}
 
 QFont DefaultFont()
 {
-    // The condensed face keeps the widest read-out line ("G-śr: 255", 46
-    // pixels) inside the 50 pixels its box leaves it; the plain face needs 51.
-    QFont f(QStringLiteral("DejaVu Sans Condensed"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(11);
-    return f;
+    static const QFont font = ChooseDefaultFont();
+    return font;
 }
 
 } // namespace vireska

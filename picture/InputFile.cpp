@@ -21,9 +21,20 @@ FilePtr OpenInputFile(const std::string& fileName)
 {
     // Without blocking: opening a FIFO for reading would wait for a writer
     // for ever, and a device may wait too. Only a regular file gets further.
-    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+    int fd = open(fileName.c_str(), flags | O_NONBLOCK);
+    // A file another program holds a lease on (a file server's oplock or
+    // delegation) refuses a non-blocking open; a blocking one waits for the
+    // lease to be given up. Only a regular file may wait.
+    int error = errno;
+    struct stat named {};
+    if (fd < 0 && error == EWOULDBLOCK && stat(fileName.c_str(), &named) == 0 &&
+        S_ISREG(named.st_mode)) {
+        fd = open(fileName.c_str(), flags);
+        error = errno;
+    }
     if (fd < 0)
-        throw PictureError(CannotOpenFile(fileName) + ". " + std::strerror(errno));
+        throw PictureError(CannotOpenFile(fileName) + ". " + std::strerror(error));
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <exception>
 
 namespace vireska {
 
@@ -36,16 +37,21 @@ PageFaultAhead::PageFaultAhead(std::uint8_t* data, std::size_t bytes)
 {
     if (!data || bytes < 2 * kHugePage)
         return;
-    thread_ = std::thread([this, data, bytes] {
-        for (std::size_t at = 0; at < bytes && !stop_.load(std::memory_order_relaxed);
-             at += kHugePage) {
-            // Populates without writing (Linux 5.14 on); where the kernel
-            // has no such advice the decoder simply takes the faults itself.
-            const std::size_t n = std::min(kHugePage, bytes - at);
-            if (madvise(data + at, n, MADV_POPULATE_WRITE) != 0)
-                break;
-        }
-    });
+    // The thread only saves time: where it cannot be had (a thread limit,
+    // no memory left for its stack) the decoder takes the faults itself.
+    try {
+        thread_ = std::thread([this, data, bytes] {
+            for (std::size_t at = 0; at < bytes && !stop_.load(std::memory_order_relaxed);
+                 at += kHugePage) {
+                // Populates without writing (Linux 5.14 on); where the kernel
+                // has no such advice the decoder simply takes the faults itself.
+                const std::size_t n = std::min(kHugePage, bytes - at);
+                if (madvise(data + at, n, MADV_POPULATE_WRITE) != 0)
+                    break;
+            }
+        });
+    } catch (const std::exception&) { // std::system_error, or no memory for its state
+    }
 }
 
 PageFaultAhead::~PageFaultAhead()

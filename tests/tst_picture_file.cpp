@@ -1,6 +1,7 @@
 // Loading picture files: the extension rule and the JPEG decoder, checked
 // against djpeg on this machine.
 #include "Bitmap.h"
+#include "FailingThreadStart.h"
 #include "PictureError.h"
 #include "PictureFile.h"
 #include "TestData.h"
@@ -8,11 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -21,6 +24,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -81,6 +85,28 @@ void VerifySameAs(const Bitmap& picture, const Pnm& ref)
     }
 }
 
+bool SamePixels(const Bitmap& a, const Bitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.Format() != b.Format())
+        return false;
+    const std::size_t row = std::size_t(a.Width()) * std::size_t(a.BytesPerPixel());
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), row) != 0)
+            return false;
+    return true;
+}
+
+// The error a load gives, or nothing.
+QString LoadError(const std::string& file, Bitmap& picture)
+{
+    try {
+        ReadPictureFile(file, picture);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 QString ErrorOf(const std::string& file)
 {
     try {
@@ -112,6 +138,9 @@ private Q_SLOTS:
     void specialFilesAreRefusedAtOnce_data();
     void specialFilesAreRefusedAtOnce();
     void fileNamesInAnyEncodingOpen();
+    void largePicturesLoadWithoutHelperThreads_data();
+    void largePicturesLoadWithoutHelperThreads();
+    void aLeasedFileOpensOnceTheLeaseIsGivenUp();
 };
 
 void TestPictureFile::extensionRule_data()
@@ -367,6 +396,93 @@ void TestPictureFile::fileNamesInAnyEncodingOpen()
         QCOMPARE(picture.Width(), 227);
         std::remove(name.c_str()); // Qt cannot name the Latin-2 one to clean up
     }
+}
+
+void TestPictureFile::largePicturesLoadWithoutHelperThreads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("JPEG") << QStringLiteral("big.jpg");
+    QTest::newRow("bitmap") << QStringLiteral("big.bmp");
+}
+
+void TestPictureFile::largePicturesLoadWithoutHelperThreads()
+{
+    QFETCH(QString, name);
+    // 1600 x 1200 x 3 bytes: above the 4 MiB from which a helper starts.
+    QImage image(1600, 1200, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 3 % 256, (x ^ y) % 256));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (name.endsWith(QStringLiteral(".bmp"))) {
+        QVERIFY(image.save(path));
+    } else {
+        const QString ppm = dir.filePath(QStringLiteral("big.ppm"));
+        QVERIFY(image.save(ppm));
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("cjpeg"), {QStringLiteral("-outfile"), path, ppm}), 0);
+    }
+    Bitmap withThreads;
+    ReadPictureFile(Bytes(path), withThreads);
+
+    testing::RefusedThreadStarts = 0;
+    testing::FailThreadStart = true;
+    Bitmap withoutThreads;
+    const QString error = LoadError(Bytes(path), withoutThreads);
+    testing::FailThreadStart = false;
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(testing::RefusedThreadStarts > 0);
+    QVERIFY(SamePixels(withThreads, withoutThreads));
+    if (name.endsWith(QStringLiteral(".bmp")))
+        QCOMPARE(withoutThreads.Pixel(1599, 1199),
+                 (Color{1599 * 7 % 256, 1199 * 3 % 256, (1599 ^ 1199) % 256}));
+}
+
+void TestPictureFile::aLeasedFileOpensOnceTheLeaseIsGivenUp()
+{
+    // A file server's oplock, as another program's write lease: the kernel
+    // tells the holder with SIGIO, and it gives the lease up a moment later.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("leased.bmp"));
+    QVERIFY(QFile::copy(TestData(QStringLiteral("bmpsuite/g/rgb24.bmp")), path));
+    const std::string file = Bytes(path);
+    Bitmap expected;
+    ReadPictureFile(file, expected);
+
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    sigset_t sigio;
+    sigemptyset(&sigio);
+    sigaddset(&sigio, SIGIO);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &sigio, &before); // the holder inherits it blocked
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = open(file.c_str(), O_RDWR);
+        const char leased = fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+        (void)!write(ready[1], &leased, 1);
+        const timespec patience{10, 0};
+        if (leased == 'y' && sigtimedwait(&sigio, nullptr, &patience) == SIGIO) {
+            const timespec moment{0, 200 * 1000 * 1000};
+            nanosleep(&moment, nullptr);
+            fcntl(fd, F_SETLEASE, F_UNLCK);
+        }
+        _exit(0);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    QVERIFY(holder > 0);
+    char leased = 0;
+    QCOMPARE(read(ready[0], &leased, 1), ssize_t(1));
+    close(ready[0]);
+    close(ready[1]);
+    QCOMPARE(leased, 'y');
+
+    Bitmap picture;
+    const QString error = LoadError(file, picture);
+    waitpid(holder, nullptr, 0);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(SamePixels(picture, expected));
 }
 
 QTEST_APPLESS_MAIN(TestPictureFile)

@@ -57,14 +57,21 @@ public:
             End(false);
     }
 
+    // Without a thread (a thread limit, no memory for its stack) the rows are
+    // written once decoding has ended: slower, the same output.
     void Start()
     {
-        thread_ = std::thread([this] { Run(); });
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::exception&) {
+        }
     }
 
     // On the decoding thread, after each decoded row.
     void RowsDone(int rows) noexcept
     {
+        if (!thread_.joinable())
+            return;
         ready_.store(rows, std::memory_order_release);
         if (rows % 64 == 0) // a wake-up per row would cost the decoder more than it saves
             ready_.notify_one();
@@ -75,8 +82,12 @@ public:
     {
         decoded_ = decoded;
         ready_.store(kDecodingEnded, std::memory_order_release);
-        ready_.notify_one();
-        thread_.join();
+        if (thread_.joinable()) {
+            ready_.notify_one();
+            thread_.join();
+        } else {
+            Run();
+        }
         if (out_ && std::fclose(out_) != 0 && error_.empty())
             error_ = std::string(path_) + ": " + std::strerror(errno);
         out_ = nullptr;
