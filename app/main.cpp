@@ -4,9 +4,11 @@
 #include "WholeScaleFactors.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QTranslator>
 
 int main(int argc, char** argv)
@@ -14,10 +16,12 @@ int main(int argc, char** argv)
     vireska::UseWholeScaleFactors();
     vireska::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vireska"));
-    // The desktop entry's icon, in every size it is drawn at.
+    // The desktop entry's icon, in the sizes the resources hold for a window.
+    // Added as pixmaps: a file name would have Qt look for an icon engine
+    // plugin first, which costs start-up more than decoding three small PNGs.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1/vireska.png").arg(size));
+    for (const QString& size : QDir(QStringLiteral(":/icons")).entryList())
+        icon.addPixmap(QPixmap(QStringLiteral(":/icons/%1/vireska.png").arg(size)));
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Vireska"));
     // The interface is Polish, Qt's own dialogs and buttons too.
