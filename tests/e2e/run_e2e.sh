@@ -21,6 +21,10 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 menu=$(( HEIGHT - 324 ))
 [ "$menu" -gt 10 ] && [ "$menu" -lt 50 ] || fail "menu bar height $menu"
 ok "geometry $X,$Y ${WIDTH}x$HEIGHT, menu bar $menu"
+# The window's icon, in the sizes a window manager draws it at.
+icons=$(xprop -id "$win" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+[ "$icons" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) " ] || fail "window icons: $icons"
+ok "window icon in 16, 32 and 48 pixels"
 
 top=$(( Y + menu ))
 sleep 0.5
