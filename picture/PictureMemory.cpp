@@ -19,11 +19,16 @@ void ReleasePictureMemory::operator()(std::uint8_t* p) const
     std::free(p);
 }
 
+bool IsHugePageSize(std::size_t bytes)
+{
+    return bytes >= 2 * kHugePage;
+}
+
 PictureMemory AllocatePictureMemory(std::size_t bytes)
 {
     // A 20-megapixel picture touched in 4 KiB pages costs some 15 000 page
     // faults, which on a virtual machine take longer than decoding it.
-    if (bytes < 2 * kHugePage)
+    if (!IsHugePageSize(bytes))
         return PictureMemory(static_cast<std::uint8_t*>(
             std::aligned_alloc(kAlign, (bytes + kAlign - 1) & ~(kAlign - 1))));
     const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
@@ -35,7 +40,7 @@ PictureMemory AllocatePictureMemory(std::size_t bytes)
 
 PageFaultAhead::PageFaultAhead(std::uint8_t* data, std::size_t bytes)
 {
-    if (!data || bytes < 2 * kHugePage)
+    if (!data || !IsHugePageSize(bytes))
         return;
     // The thread only saves time: where it cannot be had (a thread limit,
     // no memory left for its stack) the decoder takes the faults itself.

@@ -15,6 +15,9 @@ struct ReleasePictureMemory {
 };
 using PictureMemory = std::unique_ptr<std::uint8_t[], ReleasePictureMemory>;
 
+// Whether a buffer of this size goes on huge pages (and is faulted in ahead).
+bool IsHugePageSize(std::size_t bytes);
+
 // Null when the memory cannot be had.
 PictureMemory AllocatePictureMemory(std::size_t bytes);
 
