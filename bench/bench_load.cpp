@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,10 @@ const QString& PictureDir()
             }
         }
         image.save(d->filePath(QStringLiteral("photo.jpg")), "JPEG", 90);
+        QImageWriter progressive(d->filePath(QStringLiteral("progressive.jpg")), "JPEG");
+        progressive.setQuality(90);
+        progressive.setProgressiveScanWrite(true);
+        progressive.write(image);
         image.save(d->filePath(QStringLiteral("photo.bmp")), "BMP");
         return d;
     }();
@@ -71,11 +76,17 @@ void Preview(benchmark::State& state, const char* name)
 BENCHMARK_CAPTURE(Preview, jpeg, "photo.jpg")
     ->Name("BM_PreviewJpeg/20MP")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Preview, progressive, "progressive.jpg")
+    ->Name("BM_PreviewJpeg/progressive20MP")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Preview, bmp, "photo.bmp")
     ->Name("BM_PreviewBmp/20MP")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, jpeg, "photo.jpg")
     ->Name("BM_LoadPicture/jpeg")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadPicture, progressive, "progressive.jpg")
+    ->Name("BM_LoadPicture/progressive")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, bmp, "photo.bmp")
     ->Name("BM_LoadPicture/bmp")

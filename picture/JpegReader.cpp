@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace vireska {
 
@@ -21,6 +24,7 @@ struct ErrorManager {
     std::jmp_buf jump;
     int code = 0;
     char message[JMSG_LENGTH_MAX] = {};
+    bool endedEarly = false; // the data ran out before the end of the picture
 };
 
 // libjpeg must never end the process: its errors return here and become ours.
@@ -33,7 +37,12 @@ void OnError(j_common_ptr cinfo)
 }
 
 // Warnings (corrupt or truncated data) leave the picture as decoded.
-void OnMessage(j_common_ptr, int) {}
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0 && err->pub.msg_code == JWRN_JPEG_EOF)
+        err->endedEarly = true;
+}
 
 // Adobe writes CMYK inverted: the stored values are 255 minus the inks.
 void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width)
@@ -54,7 +63,7 @@ struct Request {
     const std::atomic<bool>* stop = nullptr;
 };
 
-enum class Outcome { Done, Failed, Stopped };
+enum class Outcome { Done, Failed, Stopped, NoFirstScan };
 
 // The smallest of libjpeg's scales n/8 that still gives the preview its side.
 unsigned PreviewScale(const jpeg_decompress_struct& cinfo, int side)
@@ -66,10 +75,43 @@ unsigned PreviewScale(const jpeg_decompress_struct& cinfo, int side)
     return 8;
 }
 
+// Whether every component has its DC coefficients, from scans read whole.
+bool HasEveryDc(const jpeg_decompress_struct& cinfo)
+{
+    for (int c = 0; c < cinfo.num_components; ++c)
+        if (cinfo.coef_bits[c][0] < 0)
+            return false;
+    return true;
+}
+
+// Reads a progressive file's scans up to the first after which every
+// component has its DC: what the picture looks like at 1/8 of its size.
+// NoFirstScan when the data ends before.
+Outcome ConsumeFirstCompleteScan(jpeg_decompress_struct& cinfo, const ErrorManager& err,
+                                 const std::atomic<bool>* stop)
+{
+    for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return Outcome::Stopped;
+        const int status = jpeg_consume_input(&cinfo);
+        if (err.endedEarly || status == JPEG_SUSPENDED || status == JPEG_REACHED_EOI)
+            return !err.endedEarly && HasEveryDc(cinfo) ? Outcome::Done : Outcome::NoFirstScan;
+        if (status == JPEG_SCAN_COMPLETED && HasEveryDc(cinfo))
+            return Outcome::Done;
+    }
+}
+
 // The libjpeg part, kept free of objects with destructors between setjmp and
 // the library's calls, so that the jump back skips nothing that needs running.
 // Failed comes with `err` describing the decoder's error.
-Outcome Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorManager& err,
+// The compressed data: in memory, or read from a file as the decoder needs it.
+struct Source {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = nullptr;
+};
+
+Outcome Decode(const Source& source, Bitmap& out, ErrorManager& err,
                std::vector<JSAMPLE>& cmykRow, std::optional<PageFaultAhead>& faultAhead,
                const Request& request)
 {
@@ -82,7 +124,10 @@ Outcome Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorMa
         return Outcome::Failed;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (source.file)
+        jpeg_stdio_src(&cinfo, source.file);
+    else
+        jpeg_mem_src(&cinfo, source.data, static_cast<unsigned long>(source.size));
     jpeg_read_header(&cinfo, TRUE);
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -94,6 +139,10 @@ Outcome Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorMa
     cinfo.do_block_smoothing = !preview;
     cinfo.do_fancy_upsampling = !preview;
     cinfo.quantize_colors = FALSE;
+    // A progressive file's preview at 1/8 needs only its first scans: in
+    // buffered-image mode libjpeg outputs what the scans read so far show.
+    const bool firstScan = preview && cinfo.progressive_mode && cinfo.scale_num == 1;
+    cinfo.buffered_image = firstScan;
     jpeg_calc_output_dimensions(&cinfo);
     try {
         // An oversized picture is refused here, before the picture or the
@@ -111,6 +160,14 @@ Outcome Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorMa
         throw;
     }
     jpeg_start_decompress(&cinfo);
+    if (firstScan) {
+        const Outcome read = ConsumeFirstCompleteScan(cinfo, err, request.stop);
+        if (read != Outcome::Done) {
+            jpeg_destroy_decompress(&cinfo);
+            return read;
+        }
+        jpeg_start_output(&cinfo, cinfo.input_scan_number);
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         if (request.stop && request.stop->load(std::memory_order_relaxed)) {
             jpeg_destroy_decompress(&cinfo);
@@ -125,19 +182,23 @@ Outcome Decode(const unsigned char* data, std::size_t size, Bitmap& out, ErrorMa
         if (request.rowsDone && *request.rowsDone)
             (*request.rowsDone)(y + 1);
     }
-    jpeg_finish_decompress(&cinfo);
+    // The rest of a file previewed from its first scans is never read.
+    if (!firstScan)
+        jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return Outcome::Done;
 }
 
-Outcome Run(const unsigned char* data, std::size_t size, Bitmap& out, const Request& request)
+Outcome Run(const Source& source, Bitmap& out, const Request& request)
 {
     ErrorManager err{};
     std::vector<JSAMPLE> cmykRow;
     std::optional<PageFaultAhead> faultAhead; // out here, where a jump back cannot skip it
-    const Outcome outcome = Decode(data, size, out, err, cmykRow, faultAhead, request);
+    const Outcome outcome = Decode(source, out, err, cmykRow, faultAhead, request);
     if (outcome == Outcome::Failed)
         throw PictureError("JPEG error #" + std::to_string(err.code) + ": " + err.message);
+    if (outcome == Outcome::NoFirstScan)
+        throw PictureError("JPEG file ends before its first complete scan");
     return outcome;
 }
 
@@ -145,7 +206,7 @@ Outcome Run(const unsigned char* data, std::size_t size, Bitmap& out, const Requ
 
 void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const RowsDone& rowsDone)
 {
-    Run(data, size, out, {0, &rowsDone, nullptr});
+    Run({data, size, nullptr}, out, {0, &rowsDone, nullptr});
 }
 
 void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone)
@@ -158,14 +219,17 @@ void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rows
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
-    const FileContents bytes = ReadWholeFile(fileName);
-    return ReadJpegPreview(bytes.data.get(), bytes.size, side, out, stop);
+    // Read as the decoder goes: a progressive file's first scans are a
+    // fraction of it.
+    const FilePtr file = OpenInputFile(fileName);
+    std::setvbuf(file.get(), nullptr, _IOFBF, std::size_t(256) << 10); // few reads, not 4 KiB ones
+    return Run({nullptr, 0, file.get()}, out, {side, nullptr, stop}) == Outcome::Done;
 }
 
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
-    return Run(data, size, out, {side, nullptr, stop}) == Outcome::Done;
+    return Run({data, size, nullptr}, out, {side, nullptr, stop}) == Outcome::Done;
 }
 
 } // namespace vireska

@@ -26,8 +26,11 @@ void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rows
 // of them when the picture is smaller): decoded at the smallest of libjpeg's
 // DCT scales n/8 that gives it, with the integer IDCT and neither block
 // smoothing nor fancy upsampling. A picture too large to open, or one that
-// cannot be decoded, throws as ReadJpegFile does. False when `stop` was set
-// before the preview was done; it is polled between rows.
+// cannot be decoded, throws as ReadJpegFile does. A progressive file
+// previewed at 1/8 is decoded from its first scans only, up to the first
+// after which every component has its DC; one that ends before that throws.
+// False when `stop` was set before the preview was done; it is polled
+// between rows.
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
                      const std::atomic<bool>* stop = nullptr);
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
