@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "BitmapImage.h"
 #include "BmpReader.h"
+#include "JpegMemory.h"
 #include "JpegReader.h"
 #include "PictureError.h"
 #include "PictureFile.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace vireska;
 
@@ -70,6 +73,56 @@ int FrameHeader(const QString& jpeg)
     return in.open(QIODevice::ReadOnly) ? int(in.readAll().indexOf("\xff\xc0")) : -1;
 }
 
+// SmoothPicture as a progressive JPEG made by cjpeg with `options`; a
+// "@dc-apart" scan script gives each component's DC a scan of its own.
+QString Progressive(const QTemporaryDir& dir, int w, int h, QStringList options)
+{
+    const QString ppm = dir.filePath(QStringLiteral("smooth.ppm"));
+    if (!SmoothPicture(w, h).save(ppm))
+        return {};
+    const int script = int(options.indexOf(QStringLiteral("@dc-apart")));
+    if (script >= 0) {
+        QFile scans(dir.filePath(QStringLiteral("scans.txt")));
+        if (!scans.open(QIODevice::WriteOnly))
+            return {};
+        scans.write("0: 0 0 0 0;\n1: 0 0 0 0;\n2: 0 0 0 0;\n"
+                    "0: 1 63 0 0;\n1: 1 63 0 0;\n2: 1 63 0 0;\n");
+        options[script] = scans.fileName();
+    }
+    const QString jpeg = dir.filePath(QStringLiteral("progressive.jpg"));
+    const QStringList arguments = QStringList{QStringLiteral("-progressive")} + options +
+                                  QStringList{QStringLiteral("-outfile"), jpeg, ppm};
+    return QProcess::execute(QStringLiteral("cjpeg"), arguments) == 0 ? jpeg : QString();
+}
+
+bool SamePixels(const Bitmap& a, const Bitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (!(a.Pixel(x, y) == b.Pixel(x, y)))
+                return false;
+    return true;
+}
+
+// Where the n-th scan's entropy-coded data lies in a JPEG file: after its
+// header, up to the next marker (0xff followed by neither 0 nor a restart).
+std::pair<qsizetype, qsizetype> ScanData(const QByteArray& jpeg, int n)
+{
+    qsizetype sos = -2;
+    for (int i = 0; i < n; ++i)
+        if ((sos = jpeg.indexOf("\xff\xda", sos + 2)) < 0)
+            return {-1, -1};
+    const qsizetype begin = sos + 2 + (uchar(jpeg[sos + 2]) << 8 | uchar(jpeg[sos + 3]));
+    for (qsizetype at = begin; at + 1 < jpeg.size(); ++at) {
+        const uchar next = uchar(jpeg[at + 1]);
+        if (uchar(jpeg[at]) == 0xff && next != 0 && (next < 0xd0 || next > 0xd7))
+            return {begin, at};
+    }
+    return {-1, -1};
+}
+
 } // namespace
 
 class TestPicturePreview : public QObject {
@@ -84,6 +137,12 @@ private Q_SLOTS:
     void unreadableFilesHaveNoPreview_data();
     void unreadableFilesHaveNoPreview();
     void stoppedPreviewEndsAtOnce();
+    void progressivePreviewIsItsFirstScan_data();
+    void progressivePreviewIsItsFirstScan();
+    void truncatedProgressiveFiles_data();
+    void truncatedProgressiveFiles();
+    void largeBlocksAreGivenBack_data();
+    void largeBlocksAreGivenBack();
 };
 
 void TestPicturePreview::bmpPreviewIsTheNearestStoredPixel_data()
@@ -236,6 +295,145 @@ void TestPicturePreview::stoppedPreviewEndsAtOnce()
                              &stop));
     QVERIFY(!ReadBmpPreview(Bytes(TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))), 200, preview,
                             &stop));
+}
+
+void TestPicturePreview::progressivePreviewIsItsFirstScan_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("tolerance");
+    QTest::addColumn<double>("meanTolerance");
+    // Tolerances, largest and mean over every channel of every preview pixel:
+    // the first scan is each block's DC, one bit short in cjpeg's usual
+    // script (successive approximation), which the full decode averaged
+    // over the block differs from by that bit and by rounding (measured 4
+    // and 1.06); chroma at 4:2:0 covers 16 x 16 pixels and is upsampled
+    // smoothly in the full decode (7 and 1.50); a DC of full precision
+    // differs by rounding alone (2 and 0.10).
+    QTest::newRow("4:4:4, every DC in the first scan")
+        << QStringList{QStringLiteral("-sample"), QStringLiteral("1x1")} << 5 << 1.5;
+    QTest::newRow("4:2:0, every DC in the first scan") << QStringList{} << 9 << 2.0;
+    QTest::newRow("one component's DC a scan")
+        << QStringList{QStringLiteral("-sample"), QStringLiteral("1x1"), QStringLiteral("-scans"),
+                       QStringLiteral("@dc-apart")}
+        << 2 << 0.25;
+}
+
+void TestPicturePreview::progressivePreviewIsItsFirstScan()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, tolerance);
+    QFETCH(double, meanTolerance);
+    QTemporaryDir dir;
+    const QString path = Progressive(dir, 1600, 1200, options);
+    QVERIFY(!path.isEmpty());
+    Bitmap full, preview;
+    ReadPictureFile(Bytes(path), full);
+    QVERIFY(ReadJpegPreview(Bytes(path), 200, preview));
+    QCOMPARE(QSize(preview.Width(), preview.Height()), QSize(200, 150));
+    int worst = 0;
+    double sum = 0;
+    for (int j = 0; j < preview.Height(); ++j)
+        for (int i = 0; i < preview.Width(); ++i) {
+            int r = 0, g = 0, b = 0;
+            for (int y = 8 * j; y < 8 * j + 8; ++y)
+                for (int x = 8 * i; x < 8 * i + 8; ++x) {
+                    const Color c = full.Pixel(x, y);
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
+                }
+            const Color p = preview.Pixel(i, j);
+            for (const int d : {std::abs(p.r - (r + 32) / 64), std::abs(p.g - (g + 32) / 64),
+                                std::abs(p.b - (b + 32) / 64)}) {
+                worst = std::max(worst, d);
+                sum += d;
+            }
+        }
+    const double mean = sum / (3.0 * preview.Width() * preview.Height());
+    qInfo("largest difference %d, mean %.3f", worst, mean);
+    QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("off by %1").arg(worst)));
+    QVERIFY2(mean <= meanTolerance, qPrintable(QStringLiteral("off by %1 on average").arg(mean)));
+}
+
+void TestPicturePreview::truncatedProgressiveFiles_data()
+{
+    QTest::addColumn<bool>("afterFirstScan");
+    QTest::newRow("cut inside its first scan") << false;
+    QTest::newRow("cut after its first scan") << true;
+}
+
+void TestPicturePreview::truncatedProgressiveFiles()
+{
+    QFETCH(bool, afterFirstScan);
+    QTemporaryDir dir;
+    const QString wholeFile = Progressive(dir, 1600, 1200, {});
+    QFile in(wholeFile);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray data = in.readAll();
+    // In the middle of the entropy-coded data of the first or second scan.
+    const auto [begin, end] = ScanData(data, afterFirstScan ? 2 : 1);
+    QVERIFY(begin > 0 && end > begin);
+    const qsizetype cut = (begin + end) / 2;
+    QFile out(dir.filePath(QStringLiteral("cut.jpg")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(data.left(cut));
+    out.close();
+    const std::string name = Bytes(out.fileName());
+    Bitmap preview;
+    if (afterFirstScan) {
+        QVERIFY(ReadJpegPreview(name, 200, preview));
+        // Only the first scan is read: the whole file previews the same.
+        Bitmap whole;
+        QVERIFY(ReadJpegPreview(Bytes(wholeFile), 200, whole));
+        QVERIFY(SamePixels(preview, whole));
+    } else
+        QVERIFY_THROWS_EXCEPTION(PictureError, ReadJpegPreview(name, 200, preview));
+    // Opening it is opening a truncated file: the picture as decoded.
+    Bitmap picture;
+    ReadPictureFile(name, picture);
+    QCOMPARE(QSize(picture.Width(), picture.Height()), QSize(1600, 1200));
+}
+
+void TestPicturePreview::largeBlocksAreGivenBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a load") << "load";
+    QTest::newRow("a load that fails at the second scan") << "damaged";
+    QTest::newRow("a preview stopped at once") << "stopped";
+    QTest::newRow("a preview") << "preview";
+}
+
+void TestPicturePreview::largeBlocksAreGivenBack()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    // Coefficients of 2048 x 1536 x 2 bytes a component: huge-page blocks.
+    QString path = Progressive(dir, 2048, 1536, {QStringLiteral("-sample"), QStringLiteral("1x1")});
+    QVERIFY(!path.isEmpty());
+    if (how == QLatin1String("damaged")) {
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray data = in.readAll();
+        const qsizetype second = data.indexOf("\xff\xda", data.indexOf("\xff\xda") + 2);
+        QVERIFY(second > 0);
+        // Its first component selector names no component.
+        path = Patched(dir, path, QStringLiteral("damaged.jpg"), int(second) + 5, "\x77");
+    }
+    const JpegLargeBlocks before = JpegLargeBlocksUsed();
+    QCOMPARE(before.hugeInUse, std::size_t(0));
+    const std::atomic<bool> stop{how == QLatin1String("stopped")};
+    Bitmap picture;
+    if (how == QLatin1String("load"))
+        ReadPictureFile(Bytes(path), picture);
+    else if (how == QLatin1String("damaged"))
+        QVERIFY_THROWS_EXCEPTION(PictureError, ReadPictureFile(Bytes(path), picture));
+    else
+        QCOMPARE(ReadJpegPreview(Bytes(path), 200, picture, &stop),
+                 how == QLatin1String("preview"));
+    const JpegLargeBlocks after = JpegLargeBlocksUsed();
+    // The library's calls reached our blocks, and every one came back.
+    QVERIFY(after.hugeAllocated >= before.hugeAllocated + 3);
+    QCOMPARE(after.hugeInUse, std::size_t(0));
 }
 
 QTEST_MAIN(TestPicturePreview)
