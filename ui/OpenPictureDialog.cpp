@@ -5,12 +5,35 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
 
 namespace vireska {
 
 namespace {
 
 constexpr int kPreviewSide = 200;
+// Wide enough for a folder of photos to read whole: names of some 40
+// letters, size, type and date, beside the places and the preview.
+constexpr QSize kDialogSize(1040, 520);
+
+// The detail view's columns fitted to the folder's entries once they are
+// there; the name takes what the others leave, and the user may still
+// drag them.
+void FitColumns(QTreeView* view)
+{
+    QHeaderView* header = view->header();
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column) {
+        view->resizeColumnToContents(column);
+        others += header->sectionSize(column);
+    }
+    const int room = view->viewport()->width() - others;
+    view->resizeColumnToContents(0);
+    if (header->sectionSize(0) < room)
+        header->resizeSection(0, room);
+}
 
 } // namespace
 
@@ -37,7 +60,20 @@ bool OpenPictureDialog::Execute(QWidget* owner)
     dialog.setDirectory(InitialDir);
     dialog.setNameFilters(Filters());
     dialog.setObjectName(QStringLiteral("Open"));
-    dialog.resize(820, 460);
+    dialog.resize(kDialogSize);
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (details && details->model()) {
+        const QAbstractItemModel* files = details->model();
+        // Types and dates arrive after the names, from Qt's file-information
+        // thread: the columns are fitted again once a batch has come in.
+        auto* fit = new QTimer(details);
+        fit->setSingleShot(true);
+        QObject::connect(fit, &QTimer::timeout, details, [details] { FitColumns(details); });
+        auto later = [fit] { fit->start(0); };
+        QObject::connect(files, &QAbstractItemModel::rowsInserted, fit, later);
+        QObject::connect(files, &QAbstractItemModel::dataChanged, fit, later);
+        QObject::connect(files, &QAbstractItemModel::layoutChanged, fit, later);
+    }
 
     auto* preview = new PreviewPane(kPreviewSide, &dialog);
     preview->setObjectName(QStringLiteral("preview"));
