@@ -1,7 +1,8 @@
 // The open dialog in the real window under X: walking a folder of large
-// photos with the Down key, every key press moves the selection at once,
-// while the previews are still being made. Run by e2e/run_dialog_keys.sh,
-// which starts the X server and gives the folder.
+// photos, baseline and progressive, with the Down key, every key press moves
+// the selection at once and every photo's preview comes. Run by
+// e2e/run_dialog_keys.sh, which starts the X server and gives the folder;
+// the times it prints are what bench/dialog_previews.sh sums up.
 #include "MainWindow.h"
 #include "PreviewPane.h"
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -19,9 +21,30 @@ using namespace vireska;
 
 namespace {
 
-// Longest a key may take, from its sending to the selection's move; a
-// preview made on the GUI thread took over a second here.
-constexpr qint64 kKeyBudgetMs = 100;
+// Whether the dialog blocks, not how fast it is: far above the 13-24 ms a
+// key takes here, far below the seconds a preview made on the GUI thread
+// held the selection.
+constexpr qint64 kBlockedMs = 500;
+
+// Restarts a timer when a Down key reaches the program.
+class KeyArrival : public QObject {
+public:
+    explicit KeyArrival(QElapsedTimer& timer) : timer_(timer) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && !counted_) {
+            timer_.restart();
+            counted_ = true; // once a key: the event passes several receivers
+        }
+        return false;
+    }
+    void Next() { counted_ = false; }
+
+private:
+    QElapsedTimer& timer_;
+    bool counted_ = false;
+};
 
 } // namespace
 
@@ -44,7 +67,9 @@ void TestDialogKeys::downKeyMovesAtOnceWhilePreviewing()
     window.OpenDialog.InitialDir = folder;
 
     std::vector<qint64> latencies;
-    int previewsShown = 0;
+    std::vector<qint64> previewTimes;
+    QString selected;
+    QString previewed;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
@@ -61,7 +86,7 @@ void TestDialogKeys::downKeyMovesAtOnceWhilePreviewing()
                 list = view;
         auto* pane = dialog->findChild<PreviewPane*>();
         QVERIFY(list && pane);
-        connect(pane, &PreviewPane::PreviewShown, [&] { ++previewsShown; });
+        connect(pane, &PreviewPane::PreviewShown, [&](const QString& path) { previewed = path; });
         QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), photos);
         dialog->activateWindow();
         QTRY_VERIFY(dialog->isActiveWindow());
@@ -76,27 +101,42 @@ void TestDialogKeys::downKeyMovesAtOnceWhilePreviewing()
         QVERIFY(!first.isEmpty());
         list->setCurrentIndex(first.first());
         QTRY_COMPARE(name(), QStringLiteral("photo1.jpg"));
+        // Times run from the key's arrival in the program, not from
+        // xdotool's start.
         QElapsedTimer sent;
+        KeyArrival arrival(sent);
+        qApp->installEventFilter(&arrival);
         int moves = 0;
-        connect(dialog, &QFileDialog::currentChanged, [&] {
+        connect(dialog, &QFileDialog::currentChanged, [&](const QString& path) {
             latencies.push_back(sent.elapsed());
+            selected = path;
             ++moves;
         });
+        connect(pane, &PreviewPane::PreviewShown, [&](const QString& path) {
+            if (path == selected && !selected.isEmpty())
+                previewTimes.push_back(sent.elapsed());
+        });
+        QTRY_VERIFY(!previewed.isEmpty()); // photo1.jpg's, before the first key
         for (int step = 1; step < photos; ++step) {
             sent.start();
+            arrival.Next();
             // A real key press, from outside, as the keyboard gives it.
             QProcess::startDetached(QStringLiteral("xdotool"),
                                     {QStringLiteral("key"), QStringLiteral("Down")});
             QTRY_COMPARE_WITH_TIMEOUT(moves, step, 5000);
             QCOMPARE(name(), QStringLiteral("photo%1.jpg").arg(step + 1));
+            // Each photo's own preview comes before the next key.
+            QTRY_COMPARE_WITH_TIMEOUT(int(previewTimes.size()), step, 10000);
+            QCOMPARE(previewed, selected);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(previewsShown > 0, 10000); // and the previews do come
     });
     window.OpenAction->trigger();
     QCOMPARE(int(latencies.size()), photos - 1);
+    QCOMPARE(int(previewTimes.size()), photos - 1);
     for (std::size_t i = 0; i < latencies.size(); ++i) {
-        qInfo("Down key %zu: the selection moved after %lld ms", i + 1, latencies[i]);
-        QVERIFY2(latencies[i] <= kKeyBudgetMs, qPrintable(QString::number(latencies[i])));
+        qInfo("Down key %zu: the selection moved after %lld ms, the preview shown after %lld ms",
+              i + 1, latencies[i], previewTimes[i]);
+        QVERIFY2(latencies[i] <= kBlockedMs, qPrintable(QString::number(latencies[i])));
     }
 }
 
