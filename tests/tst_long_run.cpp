@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,7 +97,24 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
          {"jpeg/testorig.jpg", "jpeg/testimgint.jpg", "jpeg/progressive.jpg", "bmpsuite/g/pal8.bmp",
           "bmpsuite/g/rgb24.bmp", "bmpsuite/g/pal4rle.bmp", "bmpsuite/g/rgb32bf.bmp"})
         good << TestData(QString::fromLatin1(name));
+    // A progressive photo whose second scan names no component: it fails
+    // once its coefficients, on huge pages, are allocated and partly read.
+    const QString progressive = dir.filePath(QStringLiteral("progressive.jpg"));
+    {
+        QImageWriter writer(progressive, "JPEG");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(QImage(big).copy(0, 0, 2400, 1800)));
+    }
+    QFile progressiveFile(progressive);
+    QVERIFY(progressiveFile.open(QIODevice::ReadOnly));
+    const QByteArray progressiveData = progressiveFile.readAll();
+    const qsizetype secondScan =
+        progressiveData.indexOf("\xff\xda", progressiveData.indexOf("\xff\xda") + 2);
+    QVERIFY(secondScan > 0);
+    const QString badScan = Copy(dir, progressive, QStringLiteral("badscan.jpg"),
+                                 progressiveData.size(), "\x77", secondScan + 5);
     QStringList damaged{
+        badScan,
         Copy(dir, TestData(QStringLiteral("jpeg/testorig.jpg")), QStringLiteral("cut.jpg"), 300),
         TestData(QStringLiteral("jpeg/testorig12.jpg")), QStringLiteral("/nonexistent/x.jpg"),
         dir.path() + QStringLiteral("/")};
@@ -113,6 +131,7 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
             return false;
         }
     });
+    QVERIFY(damaged.contains(badScan));
 
     BoxCapture boxes;
     MainWindow window;
