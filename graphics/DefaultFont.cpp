@@ -1,8 +1,10 @@
 #include "DefaultFont.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -24,13 +26,15 @@ QFont SansSerif(const QString& family, int pixelSize)
     return f;
 }
 
-// Narrow faces first: the condensed face keeps "G-śr: 255" at 46 pixels,
-// where the plain DejaVu Sans needs 54.
+// Narrow faces, in order: the condensed face keeps "G-śr: 255" at 46
+// pixels, where the plain DejaVu Sans needs 54.
+constexpr const char* kFaces[] = {"DejaVu Sans Condensed", "Liberation Sans Narrow",
+                                  "Nimbus Sans Narrow", "Arial Narrow"};
+
 QFont ChooseDefaultFont()
 {
     const QStringList installed = QFontDatabase::families();
-    for (const char* family : {"DejaVu Sans Condensed", "Liberation Sans Narrow",
-                               "Nimbus Sans Narrow", "Arial Narrow"}) {
+    for (const char* family : kFaces) {
         const QString name = QString::fromLatin1(family);
         if (!installed.contains(name, Qt::CaseInsensitive))
             continue;
@@ -62,6 +66,10 @@ bool FitsReadout(const QFont& font)
 
 QFont DefaultFont()
 {
+    // Without a GUI application there is no font database to ask (and no
+    // text is drawn): the first choice, unchecked and not kept.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return SansSerif(QString::fromLatin1(kFaces[0]), kPixelSize);
     static const QFont font = ChooseDefaultFont();
     return font;
 }
