@@ -17,7 +17,7 @@ static void BM_DrawChart(benchmark::State& state)
     SampleList samples;
     std::mt19937 rng(1234);
     for (std::int64_t i = 0; i < state.range(0); ++i)
-        samples.Append(std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()));
+        samples.Append({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng())});
     Bitmap chart(PixelFormat::Rgb32);
     Canvas canvas(chart);
     for (auto _ : state) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColorSample.h"
+#include "Channels.h"
 #include "SampleList.h"
 
 #include <cstdint>

@@ -57,7 +57,7 @@ void DrawCompressed(Canvas& c, const Series& series, const SampleList& samples, 
     }
 }
 
-void DrawReadout(Canvas& c, int w, int h, int cursorLineX, ColorSample s, ChannelAverages avg)
+void DrawReadout(Canvas& c, int w, int h, int cursorLineX, Color s, ChannelAverages avg)
 {
     c.pen.color = kWhite; // still dashed from the average lines
     c.MoveTo(cursorLineX, 0);
@@ -65,15 +65,15 @@ void DrawReadout(Canvas& c, int w, int h, int cursorLineX, ColorSample s, Channe
     c.brush.color = kWhite;
     c.Rectangle(w - 60, 0, w, 120);
     const int x = w - 50;
-    c.TextOut(x, 10, QStringLiteral("R: ") + QString::number(s.R));
-    c.TextOut(x, 25, QStringLiteral("G: ") + QString::number(s.G));
-    c.TextOut(x, 40, QStringLiteral("B: ") + QString::number(s.B));
+    c.TextOut(x, 10, QStringLiteral("R: ") + QString::number(s.r));
+    c.TextOut(x, 25, QStringLiteral("G: ") + QString::number(s.g));
+    c.TextOut(x, 40, QStringLiteral("B: ") + QString::number(s.b));
     c.TextOut(x, 55, QStringLiteral("R-śr: ") + QString::number(avg.R));
     c.TextOut(x, 70, QStringLiteral("G-śr: ") + QString::number(avg.G));
     c.TextOut(x, 85, QStringLiteral("B-śr: ") + QString::number(avg.B));
     c.TextOut(x, 100, QStringLiteral("Jas: ") + QString::number(Brightness(s)));
     // The swatch covers the right ends of the texts.
-    c.brush.color = {s.R, s.G, s.B};
+    c.brush.color = s;
     c.pen.color = kBlack;
     c.pen.style = PenStyle::Solid;
     c.Rectangle(w - 15, 10, w - 2, 55);

@@ -4,9 +4,8 @@
 
 namespace vireska {
 
-void SampleList::Append(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+void SampleList::Append(Color s)
 {
-    const ColorSample s{r, g, b};
     if (items_.size() % kBlock == 0)
         blocks_.push_back({{255, 255, 255, 255}, {0, 0, 0, 0}});
     Block& block = blocks_.back();
@@ -16,9 +15,9 @@ void SampleList::Append(std::uint8_t r, std::uint8_t g, std::uint8_t b)
         block.hi[c] = std::max(block.hi[c], v);
     }
     items_.push_back(s);
-    sumR_ += r;
-    sumG_ += g;
-    sumB_ += b;
+    sumR_ += s.r;
+    sumG_ += s.g;
+    sumB_ += s.b;
 }
 
 SampleList::Range SampleList::MinMax(Channel c, std::int64_t begin, std::int64_t end) const

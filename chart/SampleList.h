@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColorSample.h"
+#include "Channels.h"
 
 #include <array>
 #include <cstddef>
@@ -13,13 +13,13 @@ namespace vireska {
 // is changed, removed or reordered once appended.
 class SampleList {
 public:
-    void Append(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+    void Append(Color sample);
 
     std::int64_t Count() const { return std::int64_t(items_.size()); }
     bool Empty() const { return items_.empty(); }
-    const ColorSample& operator[](std::int64_t i) const { return items_[std::size_t(i)]; }
-    const ColorSample* begin() const { return items_.data(); }
-    const ColorSample* end() const { return items_.data() + items_.size(); }
+    const Color& operator[](std::int64_t i) const { return items_[std::size_t(i)]; }
+    const Color* begin() const { return items_.data(); }
+    const Color* end() const { return items_.data() + items_.size(); }
 
     // Channel sums over every sample, kept as samples arrive. 64-bit: 32-bit
     // sums overflow after about 8.4 million samples.
@@ -44,7 +44,7 @@ private:
         std::array<std::uint8_t, kChannelCount> hi;
     };
 
-    std::vector<ColorSample> items_;
+    std::vector<Color> items_;
     std::vector<Block> blocks_;
     std::int64_t sumR_ = 0;
     std::int64_t sumG_ = 0;

@@ -71,8 +71,8 @@ void TestChartStatistics::averagesRoundPerChannel()
     QFETCH(QList<int>, values);
     SampleList samples;
     for (qsizetype i = 0; i + 2 < values.size(); i += 3)
-        samples.Append(std::uint8_t(values[i]), std::uint8_t(values[i + 1]),
-                       std::uint8_t(values[i + 2]));
+        samples.Append(
+            {std::uint8_t(values[i]), std::uint8_t(values[i + 1]), std::uint8_t(values[i + 2])});
     const ChannelAverages avg = ComputeChannelAverages(samples);
     QTEST(avg.R, "r");
     QTEST(avg.G, "g");
@@ -84,7 +84,7 @@ void TestChartStatistics::averagesSurviveSumsBeyond32Bits()
     // 9 million samples of 255 sum to 2.3e9, past what 32 bits hold.
     SampleList samples;
     for (int i = 0; i < 9'000'000; ++i)
-        samples.Append(255, 254, 253);
+        samples.Append({255, 254, 253});
     QCOMPARE(ComputeChannelAverages(samples), (ChannelAverages{255, 254, 253}));
 }
 
@@ -150,11 +150,11 @@ void TestChartStatistics::samplesOnlyGrowInOrder()
 {
     SampleList samples;
     QVERIFY(samples.Empty());
-    samples.Append(1, 2, 3);
-    samples.Append(4, 5, 6);
+    samples.Append({1, 2, 3});
+    samples.Append({4, 5, 6});
     QCOMPARE(samples.Count(), 2);
-    QCOMPARE(samples[0], (ColorSample{1, 2, 3}));
-    QCOMPARE(samples[1], (ColorSample{4, 5, 6}));
+    QCOMPARE(samples[0], (Color{1, 2, 3}));
+    QCOMPARE(samples[1], (Color{4, 5, 6}));
 }
 
 void TestChartStatistics::rangeMinMaxMatchesEverySample_data()
@@ -177,7 +177,8 @@ void TestChartStatistics::rangeMinMaxMatchesEverySample()
     std::uint32_t seed = 99;
     for (int i = 0; i < 1000; ++i) {
         seed = seed * 1664525u + 1013904223u;
-        samples.Append(std::uint8_t(seed >> 24), std::uint8_t(seed >> 16), std::uint8_t(seed >> 8));
+        samples.Append(
+            {std::uint8_t(seed >> 24), std::uint8_t(seed >> 16), std::uint8_t(seed >> 8)});
     }
     for (int c = 0; c < kChannelCount; ++c) {
         int lo = 255, hi = 0;

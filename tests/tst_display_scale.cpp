@@ -103,8 +103,8 @@ void TestDisplayScale::bitmapsAreShownInEqualBlocks()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     GivePicture(window);
-    window.Samples.Append(10, 200, 30);
-    window.Samples.Append(250, 20, 90);
+    window.Samples.Append({10, 200, 30});
+    window.Samples.Append({250, 20, 90});
     window.PictureMouseMoved(Qt::NoButton, 100, 80); // the view with its read-out
     window.ChartMouseMoved(200);                     // the chart with its read-out
     const int b = Block();
@@ -138,7 +138,7 @@ void TestDisplayScale::pointerPicksThePixelUnderIt()
     SendAt(window.PictureWidget, odd, QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton);
     QCOMPARE(window.Samples.Count(), 1);
     const Color sampled = PictureColour(odd.x() / b, odd.y() / b);
-    QCOMPARE(window.Samples[0], (ColorSample{sampled.r, sampled.g, sampled.b}));
+    QCOMPARE(window.Samples[0], sampled);
 }
 
 void TestDisplayScale::dragMovesByWholePixelsUnderThePointer()
@@ -164,8 +164,8 @@ void TestDisplayScale::chartCursorFollowsTheDevicePixel()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.Samples.Append(1, 2, 3);
-    window.Samples.Append(4, 5, 6);
+    window.Samples.Append({1, 2, 3});
+    window.Samples.Append({4, 5, 6});
     const int b = Block();
     // Sample 1 starts at x = 165: its last device pixel short of it still
     // reads sample 0.

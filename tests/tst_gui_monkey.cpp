@@ -188,8 +188,7 @@ void TestGuiMonkey::randomEventsKeepTheInvariants()
     const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
     for (int event = 0; event < kEvents; ++event) {
         const qint64 samplesBefore = window.Samples.Count();
-        const ColorSample lastBefore =
-            samplesBefore ? window.Samples[samplesBefore - 1] : ColorSample{};
+        const Color lastBefore = samplesBefore ? window.Samples[samplesBefore - 1] : Color{};
         const std::size_t boxesBefore = boxes.boxes.size();
         qint64 expectedNew = 0;
         const int what = m.Uniform(0, 99);

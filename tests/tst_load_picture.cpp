@@ -86,8 +86,8 @@ void TestLoadPicture::loadResetsTheViewAndKeepsTheSamples()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.Samples.Append(10, 20, 30);
-    window.Samples.Append(30, 40, 50);
+    window.Samples.Append({10, 20, 30});
+    window.Samples.Append({30, 40, 50});
     window.ChartMouseMoved(170);
     const QImage chartBefore = ImageOf(window.ChartWidget->Picture()).copy();
     window.View.ViewOffset = {10, -5};

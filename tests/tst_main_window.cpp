@@ -167,8 +167,8 @@ void TestMainWindow::hoveringTheChartMovesItsCursor()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.Samples.Append(10, 20, 30);
-    window.Samples.Append(30, 40, 50);
+    window.Samples.Append({10, 20, 30});
+    window.Samples.Append({30, 40, 50});
     QTest::mouseMove(window.ChartWidget, QPoint(170, 40));
     QCOMPARE(window.ChartCursorX, 170);
     QCOMPARE(window.ChartWidget->Picture().Pixel(165, 0), kWhite); // the cursor line of sample 1
@@ -182,7 +182,7 @@ void TestMainWindow::helpShowsTheProgramDescription()
 {
     BoxCapture capture;
     MainWindow window;
-    window.Samples.Append(1, 2, 3);
+    window.Samples.Append({1, 2, 3});
     window.HelpAction->trigger();
     QCOMPARE(capture.boxes.size(), std::size_t(1));
     const CapturedBox& box = capture.boxes[0];
@@ -246,7 +246,7 @@ void TestMainWindow::clicksOnThePictureFillTheChart()
     QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
     QTest::mouseClick(window.PictureWidget, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(window.Samples.Count(), 1);
-    QCOMPARE(window.Samples[0], (ColorSample{10, 20, 30}));
+    QCOMPARE(window.Samples[0], (Color{10, 20, 30}));
     QCOMPARE(window.ChartWidget->Picture().Pixel(1, 300 - 10), kRed); // the dashed red average
     // Two middle clicks: a vertical segment of 4 pixels.
     QTest::mouseClick(window.PictureWidget, Qt::MiddleButton, {}, QPoint(8, 3));

@@ -272,7 +272,7 @@ void TestPictureView::leftClickSamplesThePixel()
     v.Press(kLeft, 20, 30);
     QCOMPARE(v.samples.Count(), 1);
     const Color c = PictureColour(25, 27);
-    QCOMPARE(v.samples[0], (ColorSample{c.r, c.g, c.b}));
+    QCOMPARE(v.samples[0], c);
     QCOMPARE(v.redraws, 1);
     QVERIFY(v.state.LineStart == QPoint(-1, -1));
 }
@@ -312,7 +312,7 @@ void TestPictureView::middleClicksSampleASegment()
     QCOMPARE(v.samples.Count(), sampled.size());
     for (qsizetype i = 0; i < sampled.size(); ++i) {
         const Color c = PictureColour(sampled[i].x(), sampled[i].y());
-        QCOMPARE(v.samples[i], (ColorSample{c.r, c.g, c.b}));
+        QCOMPARE(v.samples[i], c);
     }
     QCOMPARE(v.redraws, redraws);
     QCOMPARE(v.state.LineStart, QPoint(-1, -1));
@@ -350,7 +350,7 @@ void TestPictureView::lineStartStaysOnItsPixelWhileDragging()
     v.Press(kMiddle, 30, 42); // picture (10, 42): vertical from the same pixel
     QCOMPARE(v.samples.Count(), 3);
     const Color c = PictureColour(10, 42);
-    QCOMPARE(v.samples[2], (ColorSample{c.r, c.g, c.b}));
+    QCOMPARE(v.samples[2], c);
 }
 
 void TestPictureView::clicksWithoutAPictureDoNothing()

@@ -20,11 +20,11 @@ namespace {
 constexpr int W = 330;
 constexpr int H = 300;
 
-SampleList Make(std::initializer_list<ColorSample> list)
+SampleList Make(std::initializer_list<Color> list)
 {
     SampleList s;
-    for (ColorSample c : list)
-        s.Append(c.R, c.G, c.B);
+    for (Color c : list)
+        s.Append({c.r, c.g, c.b});
     return s;
 }
 
@@ -42,12 +42,12 @@ bool ShowsText(Bitmap& chart, int x, int y, const QString& text)
     return ::ShowsText(chart, x, y, text, W - 15); // the swatch covers the rest
 }
 
-void VerifyReadout(Bitmap& chart, ColorSample s, ChannelAverages avg)
+void VerifyReadout(Bitmap& chart, Color s, ChannelAverages avg)
 {
     const int x = W - 50;
-    QVERIFY(ShowsText(chart, x, 10, QStringLiteral("R: %1").arg(s.R)));
-    QVERIFY(ShowsText(chart, x, 25, QStringLiteral("G: %1").arg(s.G)));
-    QVERIFY(ShowsText(chart, x, 40, QStringLiteral("B: %1").arg(s.B)));
+    QVERIFY(ShowsText(chart, x, 10, QStringLiteral("R: %1").arg(s.r)));
+    QVERIFY(ShowsText(chart, x, 25, QStringLiteral("G: %1").arg(s.g)));
+    QVERIFY(ShowsText(chart, x, 40, QStringLiteral("B: %1").arg(s.b)));
     QVERIFY(ShowsText(chart, x, 55, QStringLiteral("R-śr: %1").arg(avg.R)));
     QVERIFY(ShowsText(chart, x, 70, QStringLiteral("G-śr: %1").arg(avg.G)));
     QVERIFY(ShowsText(chart, x, 85, QStringLiteral("B-śr: %1").arg(avg.B)));
@@ -57,7 +57,7 @@ void VerifyReadout(Bitmap& chart, ColorSample s, ChannelAverages avg)
     for (int y = 10; y < 55; ++y)
         for (int xx = W - 15; xx < W - 2; ++xx) {
             const bool edge = y == 10 || y == 54 || xx == W - 15 || xx == W - 3;
-            QCOMPARE(chart.Pixel(xx, y), (edge ? kBlack : Color{s.R, s.G, s.B}));
+            QCOMPARE(chart.Pixel(xx, y), (edge ? kBlack : s));
         }
 }
 
@@ -237,7 +237,7 @@ void TestRenderChart::compressedChartShowsEveryColumn()
     SampleList samples;
     std::mt19937 rng(7);
     for (int i = 0; i < count; ++i)
-        samples.Append(200, std::uint8_t(10 + rng() % 50), 250);
+        samples.Append({200, std::uint8_t(10 + rng() % 50), 250});
     Bitmap chart(PixelFormat::Rgb32);
     Canvas canvas(chart);
     RenderChart(canvas, W, H, samples, cursorX);
@@ -247,10 +247,10 @@ void TestRenderChart::compressedChartShowsEveryColumn()
     for (int col = 0; col < W; ++col) {
         if (col == layout.X(k))
             continue; // under the cursor line
-        const ColorSample& s = samples[layout.FirstInColumn(col)];
+        const Color& s = samples[layout.FirstInColumn(col)];
         QCOMPARE(layout.X(layout.FirstInColumn(col)), col);
-        if (H - s.G != averageRow)
-            QCOMPARE(chart.Pixel(col, H - s.G), kGreen);
+        if (H - s.g != averageRow)
+            QCOMPARE(chart.Pixel(col, H - s.g), kGreen);
         if (col < W - 60)
             QCOMPARE(chart.Pixel(col, H - Brightness(s)), kGray);
     }
@@ -277,7 +277,7 @@ void TestRenderChart::compressedCursorReadsTheLastSampleOfItsColumn()
     // Every sample its own colour, so the read-out names exactly one.
     SampleList samples;
     for (int i = 0; i < count; ++i)
-        samples.Append(std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(i * 7 >> 4));
+        samples.Append({std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(i * 7 >> 4)});
     // The last sample plotted in the cursor's column, found by walking them.
     std::int64_t expected = -1;
     for (std::int64_t i = 0; i < count; ++i)
@@ -319,7 +319,7 @@ void TestRenderChart::cursorLeftOfTheChartShowsNoReadout()
     QFETCH(int, cursorX);
     SampleList samples;
     for (int i = 0; i < count; ++i)
-        samples.Append(100, 150, 200);
+        samples.Append({100, 150, 200});
     Bitmap chart(PixelFormat::Rgb32);
     Canvas canvas(chart);
     RenderChart(canvas, W, H, samples, cursorX);
@@ -332,7 +332,7 @@ void TestRenderChart::readoutBoxHasItsWholeExtentAndOutline()
     // Three equal samples, read at the chart's middle: the cursor shows
     // sample 1, its line at x = 110. The green average (row 100) runs under
     // the box's left edge.
-    const ColorSample s{10, 200, 30};
+    const Color s{10, 200, 30};
     const SampleList samples = Make({s, s, s});
     Bitmap beneath(PixelFormat::Rgb32);
     Canvas beneathCanvas(beneath);
@@ -377,7 +377,7 @@ void TestRenderChart::readoutBoxHasItsWholeExtentAndOutline()
     for (int y = 10; y < 55; ++y)
         for (int x = W - 15; x < W - 2; ++x) {
             const bool edge = y == 10 || y == 54 || x == W - 15 || x == W - 3;
-            QCOMPARE(chart.Pixel(x, y), (edge ? kBlack : Color{s.R, s.G, s.B}));
+            QCOMPARE(chart.Pixel(x, y), (edge ? kBlack : s));
         }
 }
 

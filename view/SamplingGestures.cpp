@@ -5,15 +5,6 @@
 
 namespace vireska {
 
-namespace {
-
-void Append(SampleList& samples, Color c)
-{
-    samples.Append(c.r, c.g, c.b);
-}
-
-} // namespace
-
 void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& samples,
                       Qt::MouseButtons buttons, int x, int y,
                       const std::function<void()>& drawChart)
@@ -22,7 +13,7 @@ void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& sample
         return;
     const QPoint at = QPoint(x, y) - view.ViewOffset;
     if (buttons & Qt::LeftButton) {
-        Append(samples, RowRead(*picture, at.x(), at.y()));
+        samples.Append(RowRead(*picture, at.x(), at.y()));
         drawChart();
     }
     if (!(buttons & Qt::MiddleButton))
@@ -35,11 +26,11 @@ void PressPictureView(const Bitmap* picture, ViewState& view, SampleList& sample
     const QPoint a = view.LineStart, b = view.LineEnd;
     if (a.x() == b.x()) { // first, so that a second press on the same pixel counts as vertical
         for (int py = a.y(); py <= b.y(); ++py)
-            Append(samples, picture->Pixel(a.x(), py));
+            samples.Append(picture->Pixel(a.x(), py));
         drawChart();
     } else if (a.y() == b.y()) {
         for (int px = a.x(); px <= b.x(); ++px)
-            Append(samples, picture->Pixel(px, a.y()));
+            samples.Append(picture->Pixel(px, a.y()));
         drawChart();
     }
     view.LineStart = kNoPoint;
