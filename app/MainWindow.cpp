@@ -7,9 +7,9 @@
 #include "FileDrop.h"
 #include "MessageBox.h"
 #include "PictureFile.h"
+#include "PictureFileDialog.h"
 #include "PictureView.h"
 #include "RenderChart.h"
-#include "SamplingGestures.h"
 #include "StatusBar.h"
 
 #include <QCoreApplication>
@@ -48,51 +48,65 @@ MainWindow::MainWindow()
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
-    PictureWidget = new BitmapWidget(client, 0, 0, 330, 300);
-    PictureWidget->setObjectName(QStringLiteral("PictureWidget"));
-    ChartWidget = new BitmapWidget(client, 336, 0, 330, 300);
-    ChartWidget->setObjectName(QStringLiteral("ChartWidget"));
+    pictureWidget_ = new BitmapWidget(client, 0, 0, 330, 300);
+    pictureWidget_->setObjectName(QStringLiteral("PictureWidget"));
+    chartWidget_ = new BitmapWidget(client, 336, 0, 330, 300);
+    chartWidget_->setObjectName(QStringLiteral("ChartWidget"));
     // Every handler runs guarded: an exception ends its event, never Qt's loop.
-    connect(PictureWidget, &BitmapWidget::MousePressed, this,
-            [this](Qt::MouseButtons b, int x, int y) {
-                RunGuarded(this, [&] { PictureMousePressed(b, x, y); });
+    auto guarded = [this](auto handler) {
+        return [this, handler](auto... arguments) {
+            RunGuarded(this, [&] { (this->*handler)(arguments...); });
+        };
+    };
+    connect(pictureWidget_, &BitmapWidget::MousePressed, this,
+            guarded(&MainWindow::PictureMousePressed));
+    connect(pictureWidget_, &BitmapWidget::MouseMoved, this,
+            guarded(&MainWindow::PictureMouseMoved));
+    connect(chartWidget_, &BitmapWidget::MouseMoved, this,
+            [guardedMove = guarded(&MainWindow::ChartMouseMoved)](Qt::MouseButtons, int x, int) {
+                guardedMove(x);
             });
-    connect(PictureWidget, &BitmapWidget::MouseMoved, this,
-            [this](Qt::MouseButtons b, int x, int y) {
-                RunGuarded(this, [&] { PictureMouseMoved(b, x, y); });
-            });
-    connect(ChartWidget, &BitmapWidget::MouseMoved, this, [this](Qt::MouseButtons, int x, int) {
-        RunGuarded(this, [&] { ChartMouseMoved(x); });
-    });
 
-    Status = new StatusBar(this, kStatusHeight, {kStatusPanelWidth, kStatusPanelWidth});
-    Status->setObjectName(QStringLiteral("Status"));
-    setStatusBar(Status);
+    status_ = new StatusBar(this, kStatusHeight, {kStatusPanelWidth, kStatusPanelWidth});
+    status_->setObjectName(QStringLiteral("Status"));
+    setStatusBar(status_);
+
+    pictureView_ = std::make_unique<PictureView>(
+        SourceBitmap, pictureWidget_->Picture(), pictureWidget_->DrawingCache(),
+        pictureWidget_->width(),
+        PictureView::Reports{
+            [this](Color c) { Samples.Append(c); }, [this] { DrawChart(); },
+            [this](int panel, const QString& text) { status_->SetPanelText(panel, text); }});
 
     // Access keys marked explicitly, since Qt assigns none: the first free
     // letter of each caption on its level.
-    PictureMenu = menuBar()->addMenu(QStringLiteral("&Obraz"));
-    PictureMenu->setObjectName(QStringLiteral("PictureMenu"));
-    OpenAction = PictureMenu->addAction(QStringLiteral("&Otwórz"));
-    OpenAction->setObjectName(QStringLiteral("OpenAction"));
-    connect(OpenAction, &QAction::triggered, this,
-            [this] { RunGuarded(this, [this] { OpenPicture(); }); });
-    HelpAction = menuBar()->addAction(QStringLiteral("&Pomoc"));
-    HelpAction->setObjectName(QStringLiteral("HelpAction"));
-    connect(HelpAction, &QAction::triggered, this,
-            [this] { RunGuarded(this, [this] { ShowHelp(); }); });
+    pictureMenu_ = menuBar()->addMenu(QStringLiteral("&Obraz"));
+    pictureMenu_->setObjectName(QStringLiteral("PictureMenu"));
+    openAction_ = pictureMenu_->addAction(QStringLiteral("&Otwórz"));
+    openAction_->setObjectName(QStringLiteral("OpenAction"));
+    connect(openAction_, &QAction::triggered, this,
+            [open = guarded(&MainWindow::OpenPicture)] { open(); });
+    helpAction_ = menuBar()->addAction(QStringLiteral("&Pomoc"));
+    helpAction_->setObjectName(QStringLiteral("HelpAction"));
+    connect(helpAction_, &QAction::triggered, this,
+            [help = guarded(&MainWindow::ShowHelp)] { help(); });
     setContextMenuPolicy(Qt::NoContextMenu);
 
     move(kScreenPos);
     resize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
 
     // Qt paints every widget into the window's backing store and puts it on
-    // screen whole: painting is double-buffered, as long as no widget paints
-    // on screen directly.
-    setAttribute(Qt::WA_PaintOnScreen, false);
-    OpenDialog.InitialDir = QCoreApplication::applicationDirPath();
+    // screen whole: painting is double-buffered.
+    pictureFolder_ = QCoreApplication::applicationDirPath();
     setAcceptDrops(true);
     RunGuarded(this, [this] { DrawChart(); });
+}
+
+MainWindow::~MainWindow() = default;
+
+const ViewState& MainWindow::View() const
+{
+    return pictureView_->State();
 }
 
 QString MainWindow::HelpText()
@@ -102,16 +116,15 @@ QString MainWindow::HelpText()
                "podstawie obrazka. Umożliwia przedstawienie zmienności charakterystyki ") +
            QStringLiteral("RGB dla wybranych punktów obrazu na wykresie. Określa maksymalne (oraz "
                           "maksymalne średnie) wartości dla poszczególnych kanałów.") +
-           QStringLiteral("\r\n\r\n") + QStringLiteral("Autor: ") +
-           QString::fromUtf8(VIRESKA_AUTHOR) + QStringLiteral("\r\ne-mail: ") +
-           QString::fromUtf8(VIRESKA_EMAIL) + QStringLiteral("\r\nwww: ") +
-           QString::fromUtf8(VIRESKA_WWW);
+           QStringLiteral("\n\n") + QStringLiteral("Autor: ") + QString::fromUtf8(VIRESKA_AUTHOR) +
+           QStringLiteral("\ne-mail: ") + QString::fromUtf8(VIRESKA_EMAIL) +
+           QStringLiteral("\nwww: ") + QString::fromUtf8(VIRESKA_WWW);
 }
 
 void MainWindow::OpenPicture()
 {
-    if (OpenDialog.Execute(this))
-        LoadPicture(OpenDialog.FileName);
+    if (const std::optional<std::string> file = AskForPictureFile(this, pictureFolder_))
+        LoadPicture(*file);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -147,30 +160,29 @@ void MainWindow::LoadPicture(const std::string& fileName)
     // Decoded aside, so that a failure leaves SourceBitmap the new empty bitmap.
     auto picture = std::make_unique<Bitmap>(PixelFormat::Bgr24);
     const PictureKind kind = ReadPictureFile(fileName, *picture);
-    SourceBitmap = std::move(picture);
-    View = ViewState{};
-    // The view bitmap takes the picture's size; the render at (0, 0) right
-    // after fills it with the picture's visible part, so copying the pixels
-    // here as well would only be done twice.
-    PictureWidget->Picture().SetSize(SourceBitmap->Width(), SourceBitmap->Height());
-    PictureMouseMoved(Qt::NoButton, 0, 0);
-    PictureWidget->update();
+    SetPicture(std::move(picture));
     if (kind == PictureKind::Unsupported)
         ShowMessage(this, QMessageBox::Information, QStringLiteral("Vireska"),
                     QString::fromUtf8(kUnsupportedPictureText));
 }
 
+void MainWindow::SetPicture(std::unique_ptr<Bitmap> picture)
+{
+    SourceBitmap = std::move(picture);
+    pictureView_->Reset();
+    pictureView_->Render();
+    pictureWidget_->update();
+}
+
 void MainWindow::PictureMouseMoved(Qt::MouseButtons buttons, int x, int y)
 {
-    MovePictureView(SourceBitmap.get(), View, PictureWidget->PictureCanvas(),
-                    PictureWidget->width(), buttons, x, y,
-                    [this](int panel, const QString& text) { Status->SetPanelText(panel, text); });
+    pictureView_->MouseMoved(buttons, x, y);
 }
 
 void MainWindow::PictureMousePressed(Qt::MouseButtons buttons, int x, int y)
 {
     // The held set decides, not which button caused the press.
-    PressPictureView(SourceBitmap.get(), View, Samples, buttons, x, y, [this] { DrawChart(); });
+    pictureView_->MousePressed(buttons, x, y);
 }
 
 void MainWindow::ShowHelp()
@@ -186,9 +198,9 @@ void MainWindow::ChartMouseMoved(int x)
 
 void MainWindow::DrawChart()
 {
-    RenderChart(ChartWidget->PictureCanvas(), ChartWidget->width(), ChartWidget->height(), Samples,
-                ChartCursorX);
-    ChartWidget->update();
+    Canvas canvas(chartWidget_->Picture(), chartWidget_->DrawingCache());
+    RenderChart(canvas, chartWidget_->width(), chartWidget_->height(), Samples, ChartCursorX);
+    chartWidget_->update();
 }
 
 } // namespace vireska

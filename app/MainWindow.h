@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Bitmap.h"
-#include "OpenPictureDialog.h"
 #include "SampleList.h"
 #include "ViewState.h"
 
 #include <QMainWindow>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -16,36 +16,34 @@ class QMenu;
 namespace vireska {
 
 class BitmapWidget;
+class PictureView;
 class StatusBar;
 
 // The main window: its widgets, one handler per event, and all of the
-// program's state for the whole run.
+// program's state for the whole run. Its widgets carry object names
+// (PictureWidget, ChartWidget, Status, PictureMenu, OpenAction, HelpAction)
+// for whoever looks at the window from outside.
 class MainWindow : public QMainWindow {
 public:
     MainWindow();
-
-    // Widgets.
-    BitmapWidget* PictureWidget = nullptr;
-    BitmapWidget* ChartWidget = nullptr;
-    StatusBar* Status = nullptr;
-    OpenPictureDialog OpenDialog;
-    QMenu* PictureMenu = nullptr;
-    QAction* OpenAction = nullptr;
-    QAction* HelpAction = nullptr;
+    ~MainWindow() override;
 
     // State. SourceBitmap does not exist until the first load.
     std::unique_ptr<Bitmap> SourceBitmap;
-    ViewState View;
     SampleList Samples;
     int ChartCursorX = 0;
 
-    // Handlers.
-    void OpenPicture();
-    void ShowHelp();
-    void OpenDroppedFile(const std::string& fileName);
-    void PictureMousePressed(Qt::MouseButtons buttons, int x, int y);
-    void PictureMouseMoved(Qt::MouseButtons buttons, int x, int y);
-    void ChartMouseMoved(int x);
+    // ViewOffset, LastMousePos, LineStart and LineEnd.
+    const ViewState& View() const;
+
+    // What a successful load does with its picture: it becomes SourceBitmap,
+    // the view state starts afresh and the view shows it from its top-left
+    // corner.
+    void SetPicture(std::unique_ptr<Bitmap> picture);
+
+    // Where the open dialog starts: the program's own folder at first.
+    const QString& PictureFolder() const { return pictureFolder_; }
+    void SetPictureFolder(const QString& folder) { pictureFolder_ = folder; }
 
     static QString HelpText();
 
@@ -55,8 +53,25 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Handlers.
+    void OpenPicture();
+    void ShowHelp();
+    void OpenDroppedFile(const std::string& fileName);
+    void PictureMousePressed(Qt::MouseButtons buttons, int x, int y);
+    void PictureMouseMoved(Qt::MouseButtons buttons, int x, int y);
+    void ChartMouseMoved(int x);
+
     void DrawChart();
     void LoadPicture(const std::string& fileName);
+
+    BitmapWidget* pictureWidget_ = nullptr;
+    BitmapWidget* chartWidget_ = nullptr;
+    StatusBar* status_ = nullptr;
+    QMenu* pictureMenu_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* helpAction_ = nullptr;
+    std::unique_ptr<PictureView> pictureView_;
+    QString pictureFolder_;
 };
 
 } // namespace vireska

@@ -11,10 +11,9 @@ static void BM_FillRect(benchmark::State& state)
 {
     Bitmap bmp(PixelFormat::Rgb32);
     bmp.SetSize(330, 300);
-    Canvas c(bmp);
-    c.brush.color = kBlack;
+    CanvasCache cache;
     for (auto _ : state) {
-        c.FillRect(0, 0, 330, 300);
+        Canvas(bmp, cache).FillRect(0, 0, 330, 300, kBlack);
         benchmark::DoNotOptimize(bmp.ScanLine(0));
         benchmark::ClobberMemory();
     }
@@ -25,16 +24,17 @@ static void BM_Polyline(benchmark::State& state)
 {
     Bitmap bmp(PixelFormat::Rgb32);
     bmp.SetSize(330, 300);
-    Canvas c(bmp);
+    CanvasCache cache;
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> value(45, 300);
     std::vector<int> ys(330);
     for (int& y : ys)
         y = value(rng);
+    const Pen pen{kRed, PenStyle::Solid};
     for (auto _ : state) {
-        c.MoveTo(0, ys[0]);
+        Canvas c(bmp, cache);
         for (int i = 1; i < 330; ++i)
-            c.LineTo(i, ys[i]);
+            c.DrawLine(i - 1, ys[i - 1], i, ys[i], pen);
         benchmark::ClobberMemory();
     }
 }

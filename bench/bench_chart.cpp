@@ -19,7 +19,8 @@ static void BM_DrawChart(benchmark::State& state)
     for (std::int64_t i = 0; i < state.range(0); ++i)
         samples.Append({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng())});
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     for (auto _ : state) {
         RenderChart(canvas, 330, 300, samples, 100);
         benchmark::DoNotOptimize(chart.ScanLine(0));

@@ -2,6 +2,8 @@
 #include "Canvas.h"
 #include "PictureView.h"
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 using namespace vireska;
@@ -11,17 +13,18 @@ using namespace vireska;
 static void BM_PictureMouseMoved(benchmark::State& state)
 {
     const int side = int(state.range(0));
-    Bitmap picture(PixelFormat::Bgr24);
-    picture.SetSize(side, side);
+    auto picture = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+    picture->SetSize(side, side);
     Bitmap view(PixelFormat::Rgb32, 330, 300);
-    Canvas canvas(view);
-    view.SetSize(side, side);
-    ViewState v;
-    int x = 150;
+    CanvasCache cache;
     QString panels[2];
+    PictureView pictureView(
+        picture, view, cache, 330,
+        {[](Color) {}, [] {}, [&](int panel, const QString& text) { panels[panel] = text; }});
+    pictureView.Reset();
+    int x = 150;
     for (auto _ : state) {
-        MovePictureView(&picture, v, canvas, 330, Qt::RightButton, x, 150,
-                        [&](int panel, const QString& text) { panels[panel] = text; });
+        pictureView.MouseMoved(Qt::RightButton, x, 150);
         x = x == 150 ? 149 : 150; // drag back and forth by one pixel
         benchmark::DoNotOptimize(view.ScanLine(0));
     }

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "ChartStatistics.h"
+#include "ReadoutBox.h"
 
 #include <QString>
 
@@ -28,12 +29,16 @@ constexpr Series kSeries[] = {
 // the first, each circle drawn before the segment that ends in it.
 void DrawSpaced(Canvas& c, const Series& series, const SampleList& samples, int h, int step)
 {
-    c.MoveTo(0, h - ChannelValue(samples[0], series.channel));
+    const Pen pen{series.color, PenStyle::Solid};
+    int lastX = 0;
+    int lastY = h - ChannelValue(samples[0], series.channel);
     for (std::int64_t i = 1; i < samples.Count(); ++i) {
         const int x = int(step * i);
         const int y = h - ChannelValue(samples[i], series.channel);
-        c.Ellipse(x - 3, y - 3, x + 3, y + 3);
-        c.LineTo(x, y);
+        c.DrawEllipse(x - 3, y - 3, x + 3, y + 3, pen, kBlack);
+        c.DrawLine(lastX, lastY, x, y, pen);
+        lastX = x;
+        lastY = y;
     }
 }
 
@@ -43,40 +48,36 @@ void DrawSpaced(Canvas& c, const Series& series, const SampleList& samples, int 
 void DrawCompressed(Canvas& c, const Series& series, const SampleList& samples, int w, int h,
                     const ChartLayout& layout)
 {
+    const Pen pen{series.color, PenStyle::Solid};
     std::int64_t first = 0;
     for (int col = 0; col < w; ++col) {
         const std::int64_t next = layout.FirstInColumn(col + 1);
         const SampleList::Range range = samples.MinMax(series.channel, first, next);
-        c.MoveTo(col, h - range.hi);
-        c.LineTo(col, h - range.lo + 1);
-        if (next < samples.Count()) {
-            c.MoveTo(col, h - ChannelValue(samples[next - 1], series.channel));
-            c.LineTo(col + 1, h - ChannelValue(samples[next], series.channel));
-        }
+        c.DrawLine(col, h - range.hi, col, h - range.lo + 1, pen);
+        if (next < samples.Count())
+            c.DrawLine(col, h - ChannelValue(samples[next - 1], series.channel), col + 1,
+                       h - ChannelValue(samples[next], series.channel), pen);
         first = next;
     }
 }
 
 void DrawReadout(Canvas& c, int w, int h, int cursorLineX, Color s, ChannelAverages avg)
 {
-    c.pen.color = kWhite; // still dashed from the average lines
-    c.MoveTo(cursorLineX, 0);
-    c.LineTo(cursorLineX, h);
-    c.brush.color = kWhite;
-    c.Rectangle(w - 60, 0, w, 120);
-    const int x = w - 50;
-    c.TextOut(x, 10, QStringLiteral("R: ") + QString::number(s.r));
-    c.TextOut(x, 25, QStringLiteral("G: ") + QString::number(s.g));
-    c.TextOut(x, 40, QStringLiteral("B: ") + QString::number(s.b));
-    c.TextOut(x, 55, QStringLiteral("R-śr: ") + QString::number(avg.R));
-    c.TextOut(x, 70, QStringLiteral("G-śr: ") + QString::number(avg.G));
-    c.TextOut(x, 85, QStringLiteral("B-śr: ") + QString::number(avg.B));
-    c.TextOut(x, 100, QStringLiteral("Jas: ") + QString::number(Brightness(s)));
+    const Pen dashedWhite{kWhite, PenStyle::Dash};
+    c.DrawLine(cursorLineX, 0, cursorLineX, h, dashedWhite);
     // The swatch covers the right ends of the texts.
-    c.brush.color = s;
-    c.pen.color = kBlack;
-    c.pen.style = PenStyle::Solid;
-    c.Rectangle(w - 15, 10, w - 2, 55);
+    DrawReadoutBox(c, {w,
+                       120,
+                       dashedWhite,
+                       {QStringLiteral("R: ") + QString::number(s.r),
+                        QStringLiteral("G: ") + QString::number(s.g),
+                        QStringLiteral("B: ") + QString::number(s.b),
+                        QStringLiteral("R-śr: ") + QString::number(avg.R),
+                        QStringLiteral("G-śr: ") + QString::number(avg.G),
+                        QStringLiteral("B-śr: ") + QString::number(avg.B),
+                        QStringLiteral("Jas: ") + QString::number(Brightness(s))},
+                       {w - 15, 10, w - 2, 55},
+                       s});
 }
 
 } // namespace
@@ -84,15 +85,12 @@ void DrawReadout(Canvas& c, int w, int h, int cursorLineX, Color s, ChannelAvera
 void RenderChart(Canvas& c, int width, int height, const SampleList& samples, int chartCursorX)
 {
     c.Target().SetSize(width, height);
-    c.brush.color = kBlack;
-    c.FillRect(0, 0, width, height);
+    c.FillRect(0, 0, width, height, kBlack);
     if (samples.Empty())
         return;
 
     const ChartLayout layout(width, samples.Count());
-    c.pen.style = PenStyle::Solid;
     for (const Series& series : kSeries) {
-        c.pen.color = series.color;
         if (layout.Compressed())
             DrawCompressed(c, series, samples, width, height, layout);
         else
@@ -100,12 +98,8 @@ void RenderChart(Canvas& c, int width, int height, const SampleList& samples, in
     }
 
     const ChannelAverages avg = ComputeChannelAverages(samples);
-    c.pen.style = PenStyle::Dash;
-    for (auto [color, a] : {std::pair{kRed, avg.R}, {kGreen, avg.G}, {kBlue, avg.B}}) {
-        c.pen.color = color;
-        c.MoveTo(0, height - a);
-        c.LineTo(width, height - a);
-    }
+    for (auto [color, a] : {std::pair{kRed, avg.R}, {kGreen, avg.G}, {kBlue, avg.B}})
+        c.DrawLine(0, height - a, width, height - a, Pen{color, PenStyle::Dash});
 
     if (const auto k = layout.CursorIndex(chartCursorX))
         DrawReadout(c, width, height, layout.X(*k), samples[*k], avg);

@@ -48,6 +48,82 @@ RowSpan EllipseRow(std::int64_t w, std::int64_t h, std::int64_t j)
     return {(w - 1 - u) / 2, (w - 1 + u) / 2};
 }
 
+// Bresenham's walk along a line's major axis, one pixel a step: the minor
+// coordinate at step i is the nearest to i*dn/dm, halves rounded away from
+// the start.
+class LineWalk {
+public:
+    LineWalk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
+        : xMajor((x1 > x0 ? x1 - x0 : x0 - x1) >= (y1 > y0 ? y1 - y0 : y0 - y1)),
+          dm(xMajor ? (x1 > x0 ? x1 - x0 : x0 - x1) : (y1 > y0 ? y1 - y0 : y0 - y1)),
+          dn(xMajor ? (y1 > y0 ? y1 - y0 : y0 - y1) : (x1 > x0 ? x1 - x0 : x0 - x1)),
+          m0(xMajor ? x0 : y0), n0(xMajor ? y0 : x0), sm((xMajor ? x1 > x0 : y1 > y0) ? 1 : -1),
+          sn(dn == 0 ? 0 : ((xMajor ? y1 > y0 : x1 > x0) ? 1 : -1))
+    {
+    }
+
+    // Limits the walk to the steps whose pixels lie on an area mLimit along
+    // the major axis and nLimit along the minor one; false when none do.
+    bool Clip(std::int64_t mLimit, std::int64_t nLimit)
+    {
+        i = 0;
+        end = dm;
+        if (sm > 0) {
+            i = std::max(i, -m0);
+            end = std::min(end, mLimit - m0);
+        } else {
+            i = std::max(i, m0 - (mLimit - 1));
+            end = std::min(end, m0 + 1);
+        }
+        if (i >= end)
+            return false;
+        // Starting mid-line needs the error term at step i.
+        q = 0;
+        r = dm;
+        if (i > 0) {
+            const Int128 num = Int128(2) * i * dn + dm;
+            q = std::int64_t(num / (2 * dm));
+            r = std::int64_t(num % (2 * dm));
+        }
+        // The minor coordinate only moves one way: skip the steps before it
+        // reaches the area, stop once it has left it.
+        while (i < end && (N() < 0 || N() >= nLimit)) {
+            if ((sn >= 0 && N() >= nLimit) || (sn <= 0 && N() < 0))
+                return false;
+            Step();
+        }
+        // Steps left before the minor coordinate leaves the area.
+        minorLeft = sn > 0 ? nLimit - 1 - N() : sn < 0 ? N() : end;
+        return i < end;
+    }
+
+    // One step on; true when the minor coordinate moved too.
+    bool Step()
+    {
+        ++i;
+        r += 2 * dn;
+        if (r < 2 * dm)
+            return false;
+        r -= 2 * dm;
+        ++q;
+        return true;
+    }
+
+    // Steps until the minor coordinate next moves.
+    std::int64_t UntilMinorStep() const
+    {
+        return dn == 0 ? end - i : (2 * dm - r + 2 * dn - 1) / (2 * dn);
+    }
+
+    std::int64_t M() const { return m0 + sm * i; }
+    std::int64_t N() const { return n0 + sn * q; }
+
+    const bool xMajor;
+    const std::int64_t dm, dn, m0, n0;
+    const int sm, sn;
+    std::int64_t i = 0, end = 0, q = 0, r = 0, minorLeft = 0;
+};
+
 void Normalize(std::int64_t& a, std::int64_t& b)
 {
     if (b < a)
@@ -56,292 +132,39 @@ void Normalize(std::int64_t& a, std::int64_t& b)
 
 } // namespace
 
-Canvas::Canvas(Bitmap& bitmap) : font(DefaultFont()), bitmap_(bitmap)
+CanvasCache::CanvasCache() : font_(DefaultFont())
 {
-    // Drawing is aliased, text too: every pixel is the pen's, the brush's or
-    // the font's colour.
-    font.setStyleStrategy(QFont::NoAntialias);
+    // Drawing is aliased, text too: every pixel is the pen's, the fill's or
+    // the text's colour.
+    font_.setStyleStrategy(QFont::NoAntialias);
 }
 
-void Canvas::Span(std::int64_t y, std::int64_t x1, std::int64_t x2, Color c)
+const std::vector<CanvasCache::EllipseRowSegments>& CanvasCache::Ellipse(std::int64_t w,
+                                                                         std::int64_t h)
 {
-    if (y < 0 || y >= bitmap_.StoredHeight())
-        return;
-    x1 = std::max<std::int64_t>(x1, 0);
-    x2 = std::min<std::int64_t>(x2, bitmap_.StoredWidth());
-    if (x1 >= x2)
-        return;
-    std::uint8_t* row = bitmap_.ScanLine(int(y));
-    if (bitmap_.Format() == PixelFormat::Rgb32) {
-        std::fill(reinterpret_cast<std::uint32_t*>(row) + x1,
-                  reinterpret_cast<std::uint32_t*>(row) + x2, ToRgb32(c));
-    } else {
-        for (std::uint8_t* p = row + 3 * x1; p < row + 3 * x2; p += 3) {
-            p[0] = c.b;
-            p[1] = c.g;
-            p[2] = c.r;
-        }
-    }
-}
-
-void Canvas::Clear(Color c)
-{
-    for (int y = 0; y < bitmap_.StoredHeight(); ++y)
-        Span(y, 0, bitmap_.StoredWidth(), c);
-}
-
-void Canvas::FillRect(int x1, int y1, int x2, int y2)
-{
-    const std::int64_t top = std::max<std::int64_t>(std::min(y1, y2), 0);
-    const std::int64_t bottom = std::min<std::int64_t>(std::max(y1, y2), bitmap_.StoredHeight());
-    if (top >= bottom)
-        return;
-    Span(top, std::min(x1, x2), std::max(x1, x2), brush.color);
-    // Copying the first row is faster than filling each of the others.
-    const std::int64_t left = std::max(std::min(x1, x2), 0);
-    const std::int64_t right = std::min(std::max(x1, x2), bitmap_.StoredWidth());
-    if (left >= right)
-        return;
-    const std::uint8_t* first = bitmap_.ScanLine(int(top)) + left * bitmap_.BytesPerPixel();
-    const std::size_t bytes = std::size_t((right - left) * bitmap_.BytesPerPixel());
-    for (std::int64_t y = top + 1; y < bottom; ++y)
-        std::memcpy(bitmap_.ScanLine(int(y)) + left * bitmap_.BytesPerPixel(), first, bytes);
-}
-
-void Canvas::MoveTo(int x, int y)
-{
-    penX_ = x;
-    penY_ = y;
-    dashPhase_ = 0;
-}
-
-void Canvas::LineTo(int x, int y)
-{
-    Line(penX_, penY_, x, y, dashPhase_);
-    penX_ = x;
-    penY_ = y;
-}
-
-void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                  std::int64_t& phase)
-{
-    const std::int64_t adx = x1 > x0 ? x1 - x0 : x0 - x1;
-    const std::int64_t ady = y1 > y0 ? y1 - y0 : y0 - y1;
-    const bool xMajor = adx >= ady;
-    // Walk the major axis one pixel a step; the minor coordinate at step i is
-    // the nearest to i*dn/dm, halves rounded away from the start.
-    const std::int64_t dm = xMajor ? adx : ady;
-    const std::int64_t dn = xMajor ? ady : adx;
-    if (dm == 0)
-        return;
-    const std::int64_t m0 = xMajor ? x0 : y0;
-    const std::int64_t n0 = xMajor ? y0 : x0;
-    const int sm = (xMajor ? x1 > x0 : y1 > y0) ? 1 : -1;
-    const int sn = dn == 0 ? 0 : ((xMajor ? y1 > y0 : x1 > x0) ? 1 : -1);
-    const std::int64_t mLimit = xMajor ? bitmap_.StoredWidth() : bitmap_.StoredHeight();
-    const std::int64_t nLimit = xMajor ? bitmap_.StoredHeight() : bitmap_.StoredWidth();
-
-    // Only the steps whose major coordinate lies on the bitmap are visited.
-    std::int64_t iLo = 0;
-    std::int64_t iHi = dm;
-    if (sm > 0) {
-        iLo = std::max(iLo, -m0);
-        iHi = std::min(iHi, mLimit - m0);
-    } else {
-        iLo = std::max(iLo, m0 - (mLimit - 1));
-        iHi = std::min(iHi, m0 + 1);
-    }
-    const bool dashed = pen.style == PenStyle::Dash;
-    if (iLo < iHi) {
-        // Starting mid-line (clipped) needs the error term at step iLo.
-        std::int64_t q = 0;
-        std::int64_t r = dm;
-        if (iLo > 0) {
-            const Int128 num = Int128(2) * iLo * dn + dm;
-            q = std::int64_t(num / (2 * dm));
-            r = std::int64_t(num % (2 * dm));
-        }
-        std::int64_t i = iLo;
-        auto step = [&] {
-            ++i;
-            r += 2 * dn;
-            if (r >= 2 * dm) {
-                r -= 2 * dm;
-                ++q;
-                return true;
-            }
-            return false;
-        };
-        // The minor coordinate only moves one way: skip the steps before it
-        // reaches the bitmap, stop once it has left it.
-        while (i < iHi && (n0 + sn * q < 0 || n0 + sn * q >= nLimit)) {
-            if ((sn >= 0 && n0 + sn * q >= nLimit) || (sn <= 0 && n0 + sn * q < 0))
-                i = iHi;
-            else
-                step();
-        }
-        if (i < iHi) {
-            const int bpp = bitmap_.BytesPerPixel();
-            const std::ptrdiff_t stride = bitmap_.BytesPerLine();
-            const std::ptrdiff_t majorStep = xMajor ? sm * bpp : sm * stride;
-            const std::ptrdiff_t minorStep = xMajor ? sn * stride : sn * bpp;
-            const std::int64_t m = m0 + sm * i, n = n0 + sn * q;
-            std::uint8_t* p = bitmap_.ScanLine(int(xMajor ? n : m)) + (xMajor ? m : n) * bpp;
-            std::int64_t nLeft = sn > 0 ? nLimit - 1 - n : sn < 0 ? n : iHi;
-            std::int64_t dash = (phase + i) % kDashPeriod;
-            const std::uint32_t word = ToRgb32(pen.color);
-            const bool rgb32 = bitmap_.Format() == PixelFormat::Rgb32;
-            const Color c = pen.color;
-            auto put = [&](std::uint8_t* at) {
-                if (rgb32) {
-                    *reinterpret_cast<std::uint32_t*>(at) = word;
-                } else {
-                    at[0] = c.b;
-                    at[1] = c.g;
-                    at[2] = c.r;
-                }
-            };
-            if (dashed) {
-                while (i < iHi) {
-                    if (dash < kDashOn)
-                        put(p);
-                    if (++dash == kDashPeriod)
-                        dash = 0;
-                    p += majorStep;
-                    if (step()) {
-                        if (nLeft-- == 0)
-                            break;
-                        p += minorStep;
-                    }
-                }
-            } else {
-                // Solid: draw whole runs of pixels that share a minor coordinate.
-                while (i < iHi) {
-                    const std::int64_t untilMinorStep =
-                        dn == 0 ? iHi - i : (2 * dm - r + 2 * dn - 1) / (2 * dn);
-                    const std::int64_t run = std::min(untilMinorStep, iHi - i);
-                    if (rgb32 && majorStep == 4) {
-                        std::fill_n(reinterpret_cast<std::uint32_t*>(p), run, word);
-                        p += 4 * run;
-                    } else if (rgb32 && majorStep == -4) {
-                        std::fill_n(reinterpret_cast<std::uint32_t*>(p) - (run - 1), run, word);
-                        p -= 4 * run;
-                    } else {
-                        for (std::int64_t k = 0; k < run; ++k, p += majorStep)
-                            put(p);
-                    }
-                    i += run;
-                    if (run < untilMinorStep || nLeft-- == 0)
-                        break;
-                    r += run * 2 * dn - 2 * dm;
-                    p += minorStep;
-                }
-            }
-        }
-    }
-    phase = (phase + dm) % kDashPeriod;
-}
-
-void Canvas::Rectangle(int x1, int y1, int x2, int y2)
-{
-    std::int64_t l = x1, r = x2, t = y1, b = y2;
-    Normalize(l, r);
-    Normalize(t, b);
-    if (l == r || t == b)
-        return;
-    for (std::int64_t y = std::max<std::int64_t>(t + 1, 0);
-         y < std::min<std::int64_t>(b - 1, bitmap_.StoredHeight()); ++y)
-        Span(y, l + 1, r - 1, brush.color);
-    if (r - l == 1 && b - t == 1) {
-        Span(t, l, r, pen.color);
-        return;
-    }
-    // One continuous dash pattern around the outline, clockwise from the top-left.
-    std::int64_t phase = 0;
-    Line(l, t, r - 1, t, phase);
-    Line(r - 1, t, r - 1, b - 1, phase);
-    Line(r - 1, b - 1, l, b - 1, phase);
-    Line(l, b - 1, l, t, phase);
-}
-
-Canvas::EllipseRowSegments Canvas::EllipseSegments(std::int64_t w, std::int64_t h, std::int64_t j)
-{
-    // A pixel belongs to the inside when the rows above and below cover it
-    // too; the rest of the row is the outline.
-    const RowSpan row = EllipseRow(w, h, j);
-    EllipseRowSegments seg{row.left, row.right + 1, row.right + 1, row.right + 1};
-    if (row.Empty())
-        return {0, 0, 0, 0};
-    const RowSpan up = EllipseRow(w, h, j - 1);
-    const RowSpan down = EllipseRow(w, h, j + 1);
-    const std::int64_t il = std::max({row.left + 1, up.left, down.left});
-    const std::int64_t ir = std::min({row.right - 1, up.right, down.right});
-    if (!up.Empty() && !down.Empty() && il <= ir) {
-        seg.innerBegin = il;
-        seg.innerEnd = ir + 1;
-    }
-    return seg;
-}
-
-void Canvas::Ellipse(int x1, int y1, int x2, int y2)
-{
-    std::int64_t l = x1, r = x2, t = y1, b = y2;
-    Normalize(l, r);
-    Normalize(t, b);
-    const std::int64_t w = r - l;
-    const std::int64_t h = b - t;
-    if (w == 0 || h == 0)
-        return;
-    // Charts draw thousands of circles of one size: keep the last shape.
-    const bool cacheable = h <= kEllipseCacheRows;
-    if (cacheable && (w != ellipseW_ || h != ellipseH_)) {
+    if (w != ellipseW_ || h != ellipseH_) {
         ellipseRows_.resize(std::size_t(h));
         for (std::int64_t j = 0; j < h; ++j)
             ellipseRows_[std::size_t(j)] = EllipseSegments(w, h, j);
         ellipseW_ = w;
         ellipseH_ = h;
     }
-    if (cacheable && bitmap_.Format() == PixelFormat::Rgb32 && l >= 0 && t >= 0 &&
-        r <= bitmap_.StoredWidth() && b <= bitmap_.StoredHeight()) {
-        // Wholly inside: store the words directly, the spans are a few pixels long.
-        const std::uint32_t penWord = ToRgb32(pen.color);
-        const std::uint32_t brushWord = ToRgb32(brush.color);
-        for (std::int64_t j = 0; j < h; ++j) {
-            const EllipseRowSegments& seg = ellipseRows_[std::size_t(j)];
-            auto* row = reinterpret_cast<std::uint32_t*>(bitmap_.ScanLine(int(t + j))) + l;
-            for (std::int64_t x = seg.begin; x < seg.innerBegin; ++x)
-                row[x] = penWord;
-            for (std::int64_t x = seg.innerBegin; x < seg.innerEnd; ++x)
-                row[x] = brushWord;
-            for (std::int64_t x = seg.innerEnd; x < seg.end; ++x)
-                row[x] = penWord;
-        }
-        return;
-    }
-    const std::int64_t jFirst = std::max<std::int64_t>(0, -t);
-    const std::int64_t jEnd = std::min<std::int64_t>(h, bitmap_.StoredHeight() - t);
-    for (std::int64_t j = jFirst; j < jEnd; ++j) {
-        const EllipseRowSegments seg =
-            cacheable ? ellipseRows_[std::size_t(j)] : EllipseSegments(w, h, j);
-        Span(t + j, l + seg.begin, l + seg.innerBegin, pen.color);
-        Span(t + j, l + seg.innerBegin, l + seg.innerEnd, brush.color);
-        Span(t + j, l + seg.innerEnd, l + seg.end, pen.color);
-    }
+    return ellipseRows_;
 }
 
-const Canvas::RenderedText& Canvas::Render(const QString& text)
+const CanvasCache::RenderedText& CanvasCache::Text(const QString& text)
 {
     for (const RenderedText& r : texts_)
-        if (r.text == text && r.font == font)
+        if (r.text == text)
             return r;
     // Qt lays out and rasterises the text once; later calls only copy its ink.
-    const QFontMetrics metrics(font);
-    RenderedText r{text, font, metrics.horizontalAdvance(text), metrics.height(), {}};
+    const QFontMetrics metrics(font_);
+    RenderedText r{text, metrics.horizontalAdvance(text), metrics.height(), {}};
     if (r.width > 0 && r.height > 0) {
         QImage mask(r.width, r.height, QImage::Format_Grayscale8);
         mask.fill(0);
         QPainter painter(&mask);
-        painter.setFont(font);
+        painter.setFont(font_);
         painter.setPen(Qt::white);
         painter.drawText(QPointF(0, metrics.ascent()), text);
         painter.end();
@@ -361,18 +184,185 @@ const Canvas::RenderedText& Canvas::Render(const QString& text)
     return slot;
 }
 
-void Canvas::TextOut(int x, int y, const QString& text)
+void Canvas::Span(std::int64_t y, std::int64_t x1, std::int64_t x2, Color c)
 {
-    const RenderedText& r = Render(text);
+    if (y < 0 || y >= bitmap_.StoredHeight())
+        return;
+    x1 = std::max<std::int64_t>(x1, 0);
+    x2 = std::min<std::int64_t>(x2, bitmap_.StoredWidth());
+    if (x1 < x2)
+        bitmap_.Store(int(y), x1, x2 - x1, c);
+}
+
+void Canvas::FillRect(int x1, int y1, int x2, int y2, Color fill)
+{
+    const std::int64_t top = std::max<std::int64_t>(std::min(y1, y2), 0);
+    const std::int64_t bottom = std::min<std::int64_t>(std::max(y1, y2), bitmap_.StoredHeight());
+    if (top >= bottom)
+        return;
+    Span(top, std::min(x1, x2), std::max(x1, x2), fill);
+    // Copying the first row is faster than filling each of the others.
+    const std::int64_t left = std::max(std::min(x1, x2), 0);
+    const std::int64_t right = std::min(std::max(x1, x2), bitmap_.StoredWidth());
+    if (left >= right)
+        return;
+    const std::uint8_t* first = bitmap_.ScanLine(int(top)) + left * bitmap_.BytesPerPixel();
+    const std::size_t bytes = std::size_t((right - left) * bitmap_.BytesPerPixel());
+    for (std::int64_t y = top + 1; y < bottom; ++y)
+        std::memcpy(bitmap_.ScanLine(int(y)) + left * bitmap_.BytesPerPixel(), first, bytes);
+}
+
+void Canvas::DrawLine(int x1, int y1, int x2, int y2, Pen pen)
+{
+    std::int64_t phase = 0;
+    Line(x1, y1, x2, y2, pen, phase);
+}
+
+void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, Pen pen,
+                  std::int64_t& phase)
+{
+    LineWalk walk(x0, y0, x1, y1);
+    if (walk.dm == 0)
+        return;
+    const std::int64_t mLimit = walk.xMajor ? bitmap_.StoredWidth() : bitmap_.StoredHeight();
+    const std::int64_t nLimit = walk.xMajor ? bitmap_.StoredHeight() : bitmap_.StoredWidth();
+    if (walk.Clip(mLimit, nLimit)) {
+        const PixelFormat format = bitmap_.Format();
+        const int bpp = bitmap_.BytesPerPixel();
+        const std::ptrdiff_t stride = bitmap_.BytesPerLine();
+        const std::ptrdiff_t majorStep = walk.xMajor ? walk.sm * bpp : walk.sm * stride;
+        const std::ptrdiff_t minorStep = walk.xMajor ? walk.sn * stride : walk.sn * bpp;
+        const std::int64_t m = walk.M(), n = walk.N();
+        std::uint8_t* p = bitmap_.ScanLine(int(walk.xMajor ? n : m)) + (walk.xMajor ? m : n) * bpp;
+        if (pen.style == PenStyle::Dash) {
+            for (std::int64_t dash = (phase + walk.i) % kDashPeriod; walk.i < walk.end;) {
+                if (dash < kDashOn)
+                    StorePixels(format, p, 1, pen.color);
+                if (++dash == kDashPeriod)
+                    dash = 0;
+                p += majorStep;
+                if (walk.Step()) {
+                    if (walk.minorLeft-- == 0)
+                        break;
+                    p += minorStep;
+                }
+            }
+        } else {
+            // Solid: whole runs of pixels that share a minor coordinate.
+            while (walk.i < walk.end) {
+                const std::int64_t untilMinorStep = walk.UntilMinorStep();
+                const std::int64_t run = std::min(untilMinorStep, walk.end - walk.i);
+                if (majorStep == bpp) {
+                    StorePixels(format, p, run, pen.color);
+                    p += bpp * run;
+                } else if (majorStep == -bpp) {
+                    StorePixels(format, p - bpp * (run - 1), run, pen.color);
+                    p -= bpp * run;
+                } else {
+                    for (std::int64_t k = 0; k < run; ++k, p += majorStep)
+                        StorePixels(format, p, 1, pen.color);
+                }
+                walk.i += run;
+                if (run < untilMinorStep || walk.minorLeft-- == 0)
+                    break;
+                walk.r += run * 2 * walk.dn - 2 * walk.dm;
+                p += minorStep;
+            }
+        }
+    }
+    phase = (phase + walk.dm) % kDashPeriod;
+}
+
+void Canvas::DrawRectangle(int x1, int y1, int x2, int y2, Pen outline, Color fill)
+{
+    std::int64_t l = x1, r = x2, t = y1, b = y2;
+    Normalize(l, r);
+    Normalize(t, b);
+    if (l == r || t == b)
+        return;
+    for (std::int64_t y = std::max<std::int64_t>(t + 1, 0);
+         y < std::min<std::int64_t>(b - 1, bitmap_.StoredHeight()); ++y)
+        Span(y, l + 1, r - 1, fill);
+    if (r - l == 1 && b - t == 1) {
+        Span(t, l, r, outline.color);
+        return;
+    }
+    // One continuous dash pattern around the outline, clockwise from the top-left.
+    std::int64_t phase = 0;
+    Line(l, t, r - 1, t, outline, phase);
+    Line(r - 1, t, r - 1, b - 1, outline, phase);
+    Line(r - 1, b - 1, l, b - 1, outline, phase);
+    Line(l, b - 1, l, t, outline, phase);
+}
+
+CanvasCache::EllipseRowSegments CanvasCache::EllipseSegments(std::int64_t w, std::int64_t h,
+                                                             std::int64_t j)
+{
+    // A pixel belongs to the inside when the rows above and below cover it
+    // too; the rest of the row is the outline.
+    const RowSpan row = EllipseRow(w, h, j);
+    EllipseRowSegments seg{row.left, row.right + 1, row.right + 1, row.right + 1};
+    if (row.Empty())
+        return {0, 0, 0, 0};
+    const RowSpan up = EllipseRow(w, h, j - 1);
+    const RowSpan down = EllipseRow(w, h, j + 1);
+    const std::int64_t il = std::max({row.left + 1, up.left, down.left});
+    const std::int64_t ir = std::min({row.right - 1, up.right, down.right});
+    if (!up.Empty() && !down.Empty() && il <= ir) {
+        seg.innerBegin = il;
+        seg.innerEnd = ir + 1;
+    }
+    return seg;
+}
+
+void Canvas::DrawEllipse(int x1, int y1, int x2, int y2, Pen outline, Color fill)
+{
+    std::int64_t l = x1, r = x2, t = y1, b = y2;
+    Normalize(l, r);
+    Normalize(t, b);
+    const std::int64_t w = r - l;
+    const std::int64_t h = b - t;
+    if (w == 0 || h == 0)
+        return;
+    const bool cacheable = h <= CanvasCache::kEllipseCacheRows;
+    const std::int64_t jFirst = std::max<std::int64_t>(0, -t);
+    const std::int64_t jEnd = std::min<std::int64_t>(h, bitmap_.StoredHeight() - t);
+    const auto* rows = cacheable ? cache_.Ellipse(w, h).data() : nullptr;
+    if (rows && l >= 0 && t >= 0 && r <= bitmap_.StoredWidth() && b <= bitmap_.StoredHeight()) {
+        // Wholly inside, as a chart's circles are: no clipping, a few
+        // pixels a row.
+        const PixelFormat format = bitmap_.Format();
+        const int bpp = bitmap_.BytesPerPixel();
+        for (std::int64_t j = 0; j < h; ++j) {
+            const CanvasCache::EllipseRowSegments& seg = rows[j];
+            std::uint8_t* row = bitmap_.ScanLine(int(t + j)) + l * bpp;
+            StorePixels(format, row + seg.begin * bpp, seg.innerBegin - seg.begin, outline.color);
+            StorePixels(format, row + seg.innerBegin * bpp, seg.innerEnd - seg.innerBegin, fill);
+            StorePixels(format, row + seg.innerEnd * bpp, seg.end - seg.innerEnd, outline.color);
+        }
+        return;
+    }
+    for (std::int64_t j = jFirst; j < jEnd; ++j) {
+        const CanvasCache::EllipseRowSegments seg =
+            rows ? rows[j] : CanvasCache::EllipseSegments(w, h, j);
+        Span(t + j, l + seg.begin, l + seg.innerBegin, outline.color);
+        Span(t + j, l + seg.innerBegin, l + seg.innerEnd, fill);
+        Span(t + j, l + seg.innerEnd, l + seg.end, outline.color);
+    }
+}
+
+void Canvas::DrawText(int x, int y, const QString& text, Color background)
+{
+    const CanvasCache::RenderedText& r = cache_.Text(text);
     for (int row = 0; row < r.height; ++row) {
         const std::int64_t py = std::int64_t(y) + row;
-        Span(py, x, std::int64_t(x) + r.width, brush.color);
+        Span(py, x, std::int64_t(x) + r.width, background);
         if (py < 0 || py >= bitmap_.StoredHeight())
             continue;
         const std::uint8_t* ink = r.ink.data() + std::size_t(row) * std::size_t(r.width);
         for (int col = 0; col < r.width; ++col)
             if (ink[col])
-                Span(py, std::int64_t(x) + col, std::int64_t(x) + col + 1, fontColor);
+                Span(py, std::int64_t(x) + col, std::int64_t(x) + col + 1, kBlack);
     }
 }
 

@@ -4,7 +4,6 @@
 #include "NamedColors.h"
 
 #include <QFont>
-#include <QPoint>
 #include <QString>
 
 #include <cstddef>
@@ -17,85 +16,89 @@ class Bitmap;
 
 enum class PenStyle { Solid, Dash };
 
+// A cosmetic pen: one pixel wide, solid or in 18-on/6-off dashes whose gaps
+// leave what is under them.
 struct Pen {
     Color color = kBlack;
     PenStyle style = PenStyle::Solid;
-    // Always 1: the program draws cosmetic lines only.
-    static constexpr int width = 1;
 };
 
-struct Brush {
-    Color color = kWhite;
-};
-
-// The drawing surface of one bitmap, which must outlive it. Pen, brush, font
-// and the current position keep their values from one call to the next. Boxes exclude their
-// right and bottom edge, LineTo leaves out its end point, everything is
-// aliased and clipped to the bitmap's stored pixels.
-class Canvas {
+// What drawing on one bitmap keeps from one pass to the next: only caches.
+// A chart draws hundreds of equal circles and the same labels on every mouse
+// move, so the last circle's shape and recent texts are kept.
+class CanvasCache {
 public:
-    explicit Canvas(Bitmap& bitmap);
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-
-    Pen pen;
-    Brush brush;
-    QFont font;
-    Color fontColor = kBlack;
-
-    void FillRect(int x1, int y1, int x2, int y2);
-    void MoveTo(int x, int y);
-    void LineTo(int x, int y);
-    void Ellipse(int x1, int y1, int x2, int y2);
-    void Rectangle(int x1, int y1, int x2, int y2);
-    void TextOut(int x, int y, const QString& text);
-    void Draw(int x, int y, const Bitmap& source);
-
-    Bitmap& Target() { return bitmap_; }
-    QPoint PenPos() const { return {int(penX_), int(penY_)}; }
-
-    // Every stored pixel set to one colour, pen and brush untouched.
-    void Clear(Color c);
-
-    // The cosmetic dash: 18 pixels on, 6 off.
-    static constexpr int kDashOn = 18;
-    static constexpr int kDashPeriod = 24;
+    CanvasCache();
 
 private:
-    // Colours the pixels x1..x2-1 of row y, clipped.
-    void Span(std::int64_t y, std::int64_t x1, std::int64_t x2, Color c);
-    // Draws from one point towards another without the end pixel; the dash
-    // pattern runs on from `phase`, which is advanced by the pixels covered.
-    void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-              std::int64_t& phase);
+    friend class Canvas;
 
     // One row of an ellipse, as offsets from its box's left edge: outline
     // begin..innerBegin and innerEnd..end, inside innerBegin..innerEnd.
     struct EllipseRowSegments {
         std::int64_t begin, innerBegin, innerEnd, end;
     };
-    static EllipseRowSegments EllipseSegments(std::int64_t w, std::int64_t h, std::int64_t j);
-    static constexpr std::int64_t kEllipseCacheRows = 1024;
-
     struct RenderedText {
         QString text;
-        QFont font;
         int width;
         int height;
         std::vector<std::uint8_t> ink; // 1 where the glyphs cover the box
     };
-    const RenderedText& Render(const QString& text);
+    static constexpr std::int64_t kEllipseCacheRows = 1024;
     static constexpr std::size_t kTextCacheSize = 64;
 
-    Bitmap& bitmap_;
+    static EllipseRowSegments EllipseSegments(std::int64_t w, std::int64_t h, std::int64_t j);
+    const std::vector<EllipseRowSegments>& Ellipse(std::int64_t w, std::int64_t h);
+    const RenderedText& Text(const QString& text);
+
+    QFont font_;
     std::vector<EllipseRowSegments> ellipseRows_;
     std::int64_t ellipseW_ = -1;
     std::int64_t ellipseH_ = -1;
     std::vector<RenderedText> texts_;
     std::size_t nextTextSlot_ = 0;
-    std::int64_t penX_ = 0;
-    std::int64_t penY_ = 0;
-    std::int64_t dashPhase_ = 0;
+};
+
+// One drawing pass on a bitmap, which must outlive it. Every call brings its
+// own pen and colours, so no pass depends on what another left behind. Boxes
+// exclude their right and bottom edge, lines leave out their end point,
+// everything is aliased and clipped to the bitmap's stored pixels. Text is
+// black in the program's default font.
+class Canvas {
+public:
+    Canvas(Bitmap& bitmap, CanvasCache& cache) : bitmap_(bitmap), cache_(cache) {}
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    void FillRect(int x1, int y1, int x2, int y2, Color fill);
+    // From (x1, y1) towards (x2, y2), without the end pixel; dashes start at
+    // the first pixel.
+    void DrawLine(int x1, int y1, int x2, int y2, Pen pen);
+    // Inscribed in the box, outlined with the pen and filled inside.
+    void DrawEllipse(int x1, int y1, int x2, int y2, Pen outline, Color fill);
+    // Outlined with the pen (one dash pattern round it, clockwise from the
+    // top-left), filled inside.
+    void DrawRectangle(int x1, int y1, int x2, int y2, Pen outline, Color fill);
+    // The text with its top-left corner at (x, y), on an opaque background.
+    void DrawText(int x, int y, const QString& text, Color background);
+    // Copies a bitmap unscaled with its top-left corner at (x, y).
+    void Draw(int x, int y, const Bitmap& source);
+
+    Bitmap& Target() { return bitmap_; }
+
+    static constexpr int kDashOn = 18;
+    static constexpr int kDashPeriod = 24;
+
+private:
+    // Colours the pixels x1..x2-1 of row y, clipped.
+    void Span(std::int64_t y, std::int64_t x1, std::int64_t x2, Color c);
+    // A line without its end pixel; the dash pattern runs on from `phase`,
+    // which is advanced by the pixels covered.
+    void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, Pen pen,
+              std::int64_t& phase);
+
+    Bitmap& bitmap_;
+    CanvasCache& cache_;
 };
 
 } // namespace vireska

@@ -10,9 +10,10 @@ namespace vireska {
 // first call, from the fonts installed then.
 QFont DefaultFont();
 
-// The pixels a read-out box leaves its texts: from their left edge, 50
-// pixels in from the box's right side, up to its outline.
-constexpr int kReadoutTextRoom = 49;
+// Where a read-out box's texts start, in from the box's right side, and the
+// pixels that leaves them up to its outline.
+constexpr int kReadoutTextInset = 50;
+constexpr int kReadoutTextRoom = kReadoutTextInset - 1;
 
 // Whether every read-out line, at its widest, fits kReadoutTextRoom.
 bool FitsReadout(const QFont& font);

@@ -83,13 +83,8 @@ Color Bitmap::Pixel(int x, int y) const
 
 void Bitmap::ClearToBlack()
 {
-    for (int y = 0; y < storedH_; ++y) {
-        std::uint8_t* row = ScanLine(y);
-        if (format_ == PixelFormat::Bgr24)
-            std::memset(row, 0, std::size_t(storedW_) * 3);
-        else
-            std::fill_n(reinterpret_cast<std::uint32_t*>(row), storedW_, ToRgb32(Color{}));
-    }
+    for (int y = 0; y < storedH_; ++y)
+        Store(y, 0, storedW_, Color{});
 }
 
 } // namespace vireska

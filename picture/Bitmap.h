@@ -3,8 +3,10 @@
 #include "Color.h"
 #include "PictureMemory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace vireska {
@@ -18,6 +20,23 @@ enum class PixelFormat {
 // before anything is allocated.
 inline constexpr int kMaxSide = 65500;
 inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
+
+// Stores one colour in `count` consecutive pixels from `at` on: the one
+// place that knows how each format holds a colour.
+inline void StorePixels(PixelFormat format, std::uint8_t* at, std::int64_t count, Color c)
+{
+    if (format == PixelFormat::Rgb32) {
+        std::fill_n(reinterpret_cast<std::uint32_t*>(at), count, ToRgb32(c));
+    } else if (c == Color{}) {
+        std::memset(at, 0, std::size_t(count) * 3);
+    } else {
+        for (std::int64_t i = 0; i < count; ++i, at += 3) {
+            at[0] = c.b;
+            at[1] = c.g;
+            at[2] = c.r;
+        }
+    }
+}
 
 // Throws unless a picture of this size can be held.
 void CheckPictureSize(std::int64_t width, std::int64_t height);
@@ -54,6 +73,11 @@ public:
 
     // The true colour of a stored pixel; throws outside the stored area.
     Color Pixel(int x, int y) const;
+    // Stores a colour in `count` stored pixels of row y from x on (unchecked).
+    void Store(int y, std::int64_t x, std::int64_t count, Color c)
+    {
+        StorePixels(format_, ScanLine(y) + x * BytesPerPixel(), count, c);
+    }
 
 private:
     void Resize(int width, int height, bool clear);

@@ -111,9 +111,8 @@ struct Source {
     std::FILE* file = nullptr;
 };
 
-Outcome Decode(const Source& source, Bitmap& out, ErrorManager& err,
-               std::vector<JSAMPLE>& cmykRow, std::optional<PageFaultAhead>& faultAhead,
-               const Request& request)
+Outcome Decode(const Source& source, Bitmap& out, ErrorManager& err, std::vector<JSAMPLE>& cmykRow,
+               std::optional<PageFaultAhead>& faultAhead, const Request& request)
 {
     jpeg_decompress_struct cinfo{};
     cinfo.err = jpeg_std_error(&err.pub);

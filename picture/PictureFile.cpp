@@ -39,4 +39,15 @@ PictureKind ReadPictureFile(const std::string& fileName, Bitmap& picture, const 
     return kind;
 }
 
+std::optional<PictureKind> ReadPicturePreview(const std::string& fileName, int side,
+                                              Bitmap& preview, const std::atomic<bool>* stop)
+{
+    const PictureKind kind = KindOf(fileName);
+    if (kind == PictureKind::Jpeg && !ReadJpegPreview(fileName, side, preview, stop))
+        return std::nullopt;
+    if (kind == PictureKind::Bmp && !ReadBmpPreview(fileName, side, preview, stop))
+        return std::nullopt;
+    return kind;
+}
+
 } // namespace vireska

@@ -2,6 +2,8 @@
 
 #include "RowsDone.h"
 
+#include <atomic>
+#include <optional>
 #include <string>
 
 namespace vireska {
@@ -26,5 +28,11 @@ inline constexpr const char* kUnsupportedPictureText = "Można otwierać tylko p
 // RowsDone), so that a caller can use them while the rest decodes.
 PictureKind ReadPictureFile(const std::string& fileName, Bitmap& picture,
                             const RowsDone& rowsDone = {});
+
+// The same choice for a preview whose longer side has at least `side`
+// pixels (ReadJpegPreview, ReadBmpPreview): the kind the name gave, or
+// nothing when `stop` was set before the preview was done.
+std::optional<PictureKind> ReadPicturePreview(const std::string& fileName, int side,
+                                              Bitmap& preview, const std::atomic<bool>* stop);
 
 } // namespace vireska

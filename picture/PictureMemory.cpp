@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sys/mman.h>
 #include <exception>
+#include <sys/mman.h>
 
 namespace vireska {
 

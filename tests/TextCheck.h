@@ -12,11 +12,13 @@ inline bool ShowsText(const vireska::Bitmap& shown, int x, int y, const QString&
 {
     using namespace vireska;
     Bitmap ref(PixelFormat::Rgb32);
-    Canvas canvas(ref);
-    const QFontMetrics metrics(canvas.font);
+    CanvasCache cache;
+    Canvas canvas(ref, cache);
+    QFont font = DefaultFont();
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(font);
     ref.SetSize(metrics.horizontalAdvance(text), metrics.height());
-    canvas.brush.color = kWhite;
-    canvas.TextOut(0, 0, text);
+    canvas.DrawText(0, 0, text, kWhite);
     for (int dy = 0; dy < ref.Height(); ++dy)
         for (int dx = 0; dx < ref.Width() && x + dx < stopX; ++dx)
             if (!(ref.Pixel(dx, dy) == shown.Pixel(x + dx, y + dy)))

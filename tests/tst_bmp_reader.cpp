@@ -2,7 +2,6 @@
 // questionable ones decode sensibly or fail clearly, bad ones never crash.
 #include "Bitmap.h"
 #include "BmpReader.h"
-#include "Canvas.h"
 #include "PictureError.h"
 #include "TestData.h"
 #include "TestPrinters.h"
@@ -187,9 +186,8 @@ void TestBmpReader::badFilesFailOrDecodeTheSameEveryTime()
     Bitmap first, second;
     first.SetSize(7, 5);
     second.SetSize(7, 5);
-    Canvas paint(second);
-    paint.brush.color = {1, 2, 3};
-    paint.FillRect(0, 0, 7, 5);
+    for (int y = 0; y < 5; ++y)
+        second.Store(y, 0, 7, {1, 2, 3});
     const QString error1 = Decode(data, first);
     const QString error2 = Decode(data, second);
     QCOMPARE(error1, error2);

@@ -23,13 +23,19 @@ constexpr Color kBrush{30, 40, 250};
 
 using PixelSet = std::set<std::pair<int, int>>;
 
-void Prepare(Canvas& c, int w, int h)
-{
-    c.Target().SetSize(w, h);
-    c.Clear(kBackground);
-    c.pen.color = kPen;
-    c.brush.color = kBrush;
-}
+constexpr Pen kSolid{kPen, PenStyle::Solid};
+
+// One drawing pass on a bitmap of its own, cleared to the background.
+struct Surface {
+    Surface(int w, int h, PixelFormat format = PixelFormat::Rgb32) : bmp(format), c(bmp, cache)
+    {
+        bmp.SetSize(w, h);
+        c.FillRect(0, 0, w, h, kBackground);
+    }
+    Bitmap bmp;
+    CanvasCache cache;
+    Canvas c;
+};
 
 PixelSet PixelsOf(const Bitmap& bmp, Color c)
 {
@@ -67,8 +73,8 @@ private Q_SLOTS:
     void ellipseStaysInsideItsBox();
     void dashedLineKeepsWhatIsUnderItsGaps_data();
     void dashedLineKeepsWhatIsUnderItsGaps();
-    void stateCarriesOverBetweenCalls();
-    void textOutIsBlackOnAnOpaqueBox();
+    void eachCallBringsItsOwnPen();
+    void textIsBlackOnAnOpaqueBox();
     void drawCopiesUnscaled_data();
     void drawCopiesUnscaled();
     void farCoordinatesWriteNothing_data();
@@ -96,10 +102,10 @@ void TestCanvas::fillRectCoversHalfOpenBox()
     QFETCH(int, y1);
     QFETCH(int, x2);
     QFETCH(int, y2);
-    Bitmap bmp(PixelFormat::Rgb32);
-    Canvas c(bmp);
-    Prepare(c, 12, 10);
-    c.FillRect(x1, y1, x2, y2);
+    Surface s(12, 10);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
+    c.FillRect(x1, y1, x2, y2, kBrush);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool inside = x >= x1 && x < x2 && y >= y1 && y < y2;
@@ -129,12 +135,10 @@ void TestCanvas::lineLeavesOutEndPixel()
 {
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
-    Bitmap bmp(PixelFormat::Rgb32);
-    Canvas c(bmp);
-    Prepare(c, 20, 20);
-    c.MoveTo(from.x(), from.y());
-    c.LineTo(to.x(), to.y());
-    QCOMPARE(c.PenPos(), to);
+    Surface s(20, 20);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
+    c.DrawLine(from.x(), from.y(), to.x(), to.y(), kSolid);
 
     const PixelSet drawn = PixelsOf(bmp, kPen);
     const int dx = to.x() - from.x(), dy = to.y() - from.y();
@@ -152,13 +156,12 @@ void TestCanvas::lineLeavesOutEndPixel()
 
 void TestCanvas::polylineHasNoGaps()
 {
-    Bitmap bmp(PixelFormat::Rgb32);
-    Canvas c(bmp);
-    Prepare(c, 30, 30);
+    Surface s(30, 30);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
     const QPoint pts[] = {{1, 1}, {20, 4}, {22, 25}, {3, 28}, {10, 10}};
-    c.MoveTo(pts[0].x(), pts[0].y());
     for (std::size_t i = 1; i < std::size(pts); ++i)
-        c.LineTo(pts[i].x(), pts[i].y());
+        c.DrawLine(pts[i - 1].x(), pts[i - 1].y(), pts[i].x(), pts[i].y(), kSolid);
     const PixelSet drawn = PixelsOf(bmp, kPen);
     for (std::size_t i = 0; i + 1 < std::size(pts); ++i)
         QVERIFY(drawn.count({pts[i].x(), pts[i].y()}));
@@ -188,10 +191,10 @@ void TestCanvas::rectangleOutlinesAndFills()
 {
     QFETCH(QRect, box);
     const int x1 = box.left(), y1 = box.top(), x2 = box.right() + 1, y2 = box.bottom() + 1;
-    Bitmap bmp(PixelFormat::Rgb32);
-    Canvas c(bmp);
-    Prepare(c, 12, 12);
-    c.Rectangle(x1, y1, x2, y2);
+    Surface s(12, 12);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
+    c.DrawRectangle(x1, y1, x2, y2, kSolid, kBrush);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool in = x >= x1 && x < x2 && y >= y1 && y < y2;
@@ -203,10 +206,10 @@ void TestCanvas::rectangleOutlinesAndFills()
 
 void TestCanvas::ellipseStaysInsideItsBox()
 {
-    Bitmap bmp(PixelFormat::Rgb32);
-    Canvas c(bmp);
-    Prepare(c, 330, 300);
-    c.Ellipse(162, 267, 168, 273);
+    Surface s(330, 300);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
+    c.DrawEllipse(162, 267, 168, 273, kSolid, kBrush);
     const PixelSet changed = Changed(bmp);
     QVERIFY(!changed.empty());
     int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
@@ -242,45 +245,41 @@ void TestCanvas::dashedLineKeepsWhatIsUnderItsGaps_data()
 void TestCanvas::dashedLineKeepsWhatIsUnderItsGaps()
 {
     QFETCH(bool, vertical);
-    Bitmap bmp(PixelFormat::Rgb32);
-    Canvas c(bmp);
-    Prepare(c, 80, 80);
-    c.pen.style = PenStyle::Dash;
-    c.MoveTo(0, 5);
+    Surface s(80, 80);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
+    const Pen dashed{kPen, PenStyle::Dash};
     if (vertical)
-        c.MoveTo(5, 0), c.LineTo(5, 80);
+        c.DrawLine(5, 0, 5, 80, dashed);
     else
-        c.LineTo(80, 5);
+        c.DrawLine(0, 5, 80, 5, dashed);
     for (int i = 0; i < 80; ++i) {
         const Color got = vertical ? bmp.Pixel(5, i) : bmp.Pixel(i, 5);
         QCOMPARE(got, i % 24 < 18 ? kPen : kBackground);
     }
 }
 
-void TestCanvas::stateCarriesOverBetweenCalls()
+void TestCanvas::eachCallBringsItsOwnPen()
 {
-    Bitmap bmp(PixelFormat::Rgb32);
-    Canvas c(bmp);
-    Prepare(c, 10, 10);
-    c.MoveTo(1, 1);
-    c.LineTo(5, 1);
-    c.pen.color = kGreen;
-    c.LineTo(5, 6); // starts at the previous end, with the new colour
+    Surface s(10, 10);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
+    c.DrawLine(1, 1, 5, 1, kSolid);
+    c.DrawLine(5, 1, 5, 6, {kGreen, PenStyle::Solid}); // from the previous end, in green
     QCOMPARE(bmp.Pixel(4, 1), kPen);
     QCOMPARE(bmp.Pixel(5, 1), kGreen);
     QCOMPARE(bmp.Pixel(5, 5), kGreen);
     QCOMPARE(bmp.Pixel(5, 6), kBackground);
-    c.FillRect(8, 8, 9, 9);
+    c.FillRect(8, 8, 9, 9, kBrush);
     QCOMPARE(bmp.Pixel(8, 8), kBrush);
 }
 
-void TestCanvas::textOutIsBlackOnAnOpaqueBox()
+void TestCanvas::textIsBlackOnAnOpaqueBox()
 {
-    Bitmap bmp(PixelFormat::Rgb32);
-    Canvas c(bmp);
-    Prepare(c, 120, 60);
-    c.brush.color = kWhite;
-    c.TextOut(10, 20, QStringLiteral("R-śr: 100"));
+    Surface s(120, 60);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
+    c.DrawText(10, 20, QStringLiteral("R-śr: 100"), kWhite);
     const PixelSet changed = Changed(bmp);
     QVERIFY(!changed.empty());
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
@@ -320,9 +319,9 @@ void TestCanvas::drawCopiesUnscaled()
             std::uint8_t* p = src.ScanLine(y) + 3 * x;
             p[0] = std::uint8_t(10 * x), p[1] = std::uint8_t(100 + y), p[2] = 7; // b, g, r
         }
-    Bitmap dst(PixelFormat::Rgb32);
-    Canvas c(dst);
-    Prepare(c, 10, 9);
+    Surface s(10, 9);
+    Bitmap& dst = s.bmp;
+    Canvas& c = s.c;
     c.Draw(at.x(), at.y(), src);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 10; ++x) {
@@ -348,17 +347,16 @@ void TestCanvas::farCoordinatesWriteNothing()
     QFETCH(int, far);
     Bitmap src(PixelFormat::Bgr24);
     src.SetSize(3, 3);
-    Bitmap bmp(PixelFormat::Rgb32);
-    Canvas c(bmp);
-    Prepare(c, 16, 16);
-    c.FillRect(far, far, far / 2 + (far > 0 ? 100 : -100), far);
-    c.FillRect(far, 0, far, 16);
-    c.MoveTo(far, far);
-    c.LineTo(far, 5);
-    c.LineTo(far / 2, far);
-    c.Ellipse(far, far, far - (far > 0 ? 50 : -50), far - (far > 0 ? 50 : -50));
-    c.Rectangle(far, far, far / 3, far);
-    c.TextOut(far, far, QStringLiteral("Jas: 255"));
+    Surface s(16, 16);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
+    c.FillRect(far, far, far / 2 + (far > 0 ? 100 : -100), far, kBrush);
+    c.FillRect(far, 0, far, 16, kBrush);
+    c.DrawLine(far, far, far, 5, kSolid);
+    c.DrawLine(far, 5, far / 2, far, kSolid);
+    c.DrawEllipse(far, far, far - (far > 0 ? 50 : -50), far - (far > 0 ? 50 : -50), kSolid, kBrush);
+    c.DrawRectangle(far, far, far / 3, far, kSolid, kBrush);
+    c.DrawText(far, far, QStringLiteral("Jas: 255"), kBrush);
     c.Draw(far, far, src);
     c.Draw(far, 0, src);
     QVERIFY(Changed(bmp).empty());
@@ -366,11 +364,10 @@ void TestCanvas::farCoordinatesWriteNothing()
 
 void TestCanvas::hugeLineIsClippedToTheVisibleDiagonal()
 {
-    Bitmap bmp(PixelFormat::Rgb32);
-    Canvas c(bmp);
-    Prepare(c, 16, 16);
-    c.MoveTo(-1000000, -1000000);
-    c.LineTo(1000000, 1000000);
+    Surface s(16, 16);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
+    c.DrawLine(-1000000, -1000000, 1000000, 1000000, kSolid);
     const PixelSet drawn = PixelsOf(bmp, kPen);
     QCOMPARE(int(drawn.size()), 16);
     for (int i = 0; i < 16; ++i)
@@ -379,10 +376,10 @@ void TestCanvas::hugeLineIsClippedToTheVisibleDiagonal()
 
 void TestCanvas::workingPictureFormatKeepsTrueColours()
 {
-    Bitmap bmp(PixelFormat::Bgr24);
-    Canvas c(bmp);
-    Prepare(c, 5, 4);
-    c.FillRect(1, 1, 3, 3);
+    Surface s(5, 4, PixelFormat::Bgr24);
+    Bitmap& bmp = s.bmp;
+    Canvas& c = s.c;
+    c.FillRect(1, 1, 3, 3, kBrush);
     QCOMPARE(bmp.Pixel(1, 1), kBrush);
     QCOMPARE(bmp.Pixel(0, 0), kBackground);
     const std::uint8_t* p = bmp.ScanLine(2) + 3 * 2;

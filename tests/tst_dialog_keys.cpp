@@ -5,6 +5,7 @@
 // the times it prints are what bench/dialog_previews.sh sums up.
 #include "MainWindow.h"
 #include "PreviewPane.h"
+#include "WindowParts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -64,7 +65,7 @@ void TestDialogKeys::downKeyMovesAtOnceWhilePreviewing()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.OpenDialog.InitialDir = folder;
+    window.SetPictureFolder(folder);
 
     std::vector<qint64> latencies;
     std::vector<qint64> previewTimes;
@@ -130,7 +131,7 @@ void TestDialogKeys::downKeyMovesAtOnceWhilePreviewing()
             QCOMPARE(previewed, selected);
         }
     });
-    window.OpenAction->trigger();
+    OpenActionOf(window)->trigger();
     QCOMPARE(int(latencies.size()), photos - 1);
     QCOMPARE(int(previewTimes.size()), photos - 1);
     for (std::size_t i = 0; i < latencies.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "StatusBar.h"
 #include "TestPrinters.h"
 #include "WholeScaleFactors.h"
+#include "WindowParts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -27,15 +28,12 @@ Color PictureColour(int x, int y)
 // A 400 x 350 picture, every pixel's colour telling where it is.
 void GivePicture(MainWindow& window)
 {
-    window.SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
-    window.SourceBitmap->SetSize(400, 350);
+    auto picture = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+    picture->SetSize(400, 350);
     for (int y = 0; y < 350; ++y)
-        for (int x = 0; x < 400; ++x) {
-            const Color c = PictureColour(x, y);
-            std::uint8_t* p = window.SourceBitmap->ScanLine(y) + 3 * x;
-            p[0] = c.b, p[1] = c.g, p[2] = c.r;
-        }
-    window.PictureWidget->Picture().SetSize(400, 350);
+        for (int x = 0; x < 400; ++x)
+            picture->Store(y, x, 1, PictureColour(x, y));
+    window.SetPicture(std::move(picture));
 }
 
 int Block()
@@ -93,8 +91,8 @@ void TestDisplayScale::windowRunsAtAWholeRatio()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.devicePixelRatio(), double(Block()));
     // The fixed layout keeps its logical sizes at every factor.
-    QCOMPARE(window.PictureWidget->size(), QSize(330, 300));
-    QCOMPARE(window.ChartWidget->geometry(), QRect(336, 0, 330, 300));
+    QCOMPARE(PictureWidgetOf(window)->size(), QSize(330, 300));
+    QCOMPARE(ChartWidgetOf(window)->geometry(), QRect(336, 0, 330, 300));
 }
 
 void TestDisplayScale::bitmapsAreShownInEqualBlocks()
@@ -105,15 +103,18 @@ void TestDisplayScale::bitmapsAreShownInEqualBlocks()
     GivePicture(window);
     window.Samples.Append({10, 200, 30});
     window.Samples.Append({250, 20, 90});
-    window.PictureMouseMoved(Qt::NoButton, 100, 80); // the view with its read-out
-    window.ChartMouseMoved(200);                     // the chart with its read-out
     const int b = Block();
+    // The view and the chart with their read-outs.
+    SendAt(PictureWidgetOf(window), QPoint(100, 80) * b, QEvent::MouseMove, Qt::NoButton);
+    SendAt(ChartWidgetOf(window), QPoint(200, 80) * b, QEvent::MouseMove, Qt::NoButton);
+    QCOMPARE(window.View().LastMousePos, QPoint(100, 80));
+    QCOMPARE(window.ChartCursorX, 200);
     const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), window.size() * b);
-    const QPoint menu = window.PictureWidget->mapTo(&window, QPoint(0, 0));
-    QVERIFY(ShowsInBlocks(shown, menu * b, window.PictureWidget->Picture(), 330, 300, b));
-    const QPoint chart = window.ChartWidget->mapTo(&window, QPoint(0, 0));
-    QVERIFY(ShowsInBlocks(shown, chart * b, window.ChartWidget->Picture(), 330, 300, b));
+    const QPoint menu = PictureWidgetOf(window)->mapTo(&window, QPoint(0, 0));
+    QVERIFY(ShowsInBlocks(shown, menu * b, PictureWidgetOf(window)->Picture(), 330, 300, b));
+    const QPoint chart = ChartWidgetOf(window)->mapTo(&window, QPoint(0, 0));
+    QVERIFY(ShowsInBlocks(shown, chart * b, ChartWidgetOf(window)->Picture(), 330, 300, b));
 }
 
 void TestDisplayScale::pointerPicksThePixelUnderIt()
@@ -128,14 +129,14 @@ void TestDisplayScale::pointerPicksThePixelUnderIt()
         for (int dx = 0; dx < 3 * b; ++dx) {
             const QPoint device(200 * b + dx, 150 * b + dy);
             const QPoint pixel(device.x() / b, device.y() / b);
-            SendAt(window.PictureWidget, device, QEvent::MouseMove, Qt::NoButton);
-            QCOMPARE(window.View.LastMousePos, pixel);
-            const Color swatch = window.PictureWidget->Picture().Pixel(330 - 30, 90);
+            SendAt(PictureWidgetOf(window), device, QEvent::MouseMove, Qt::NoButton);
+            QCOMPARE(window.View().LastMousePos, pixel);
+            const Color swatch = PictureWidgetOf(window)->Picture().Pixel(330 - 30, 90);
             QCOMPARE(swatch, PictureColour(pixel.x(), pixel.y())); // the read-out's colour
         }
     const QPoint odd(2 * 101 * b - 1, 77 * b + b / 2);
-    SendAt(window.PictureWidget, odd, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-    SendAt(window.PictureWidget, odd, QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton);
+    SendAt(PictureWidgetOf(window), odd, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    SendAt(PictureWidgetOf(window), odd, QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton);
     QCOMPARE(window.Samples.Count(), 1);
     const Color sampled = PictureColour(odd.x() / b, odd.y() / b);
     QCOMPARE(window.Samples[0], sampled);
@@ -149,14 +150,15 @@ void TestDisplayScale::dragMovesByWholePixelsUnderThePointer()
     GivePicture(window);
     const int b = Block();
     const QPoint from(200 * b, 150 * b), to = from + QPoint(-45, 27);
-    SendAt(window.PictureWidget, from, QEvent::MouseMove, Qt::NoButton);
-    SendAt(window.PictureWidget, from, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
-    SendAt(window.PictureWidget, to, QEvent::MouseMove, Qt::RightButton);
-    SendAt(window.PictureWidget, to, QEvent::MouseButtonRelease, Qt::NoButton, Qt::RightButton);
+    SendAt(PictureWidgetOf(window), from, QEvent::MouseMove, Qt::NoButton);
+    SendAt(PictureWidgetOf(window), from, QEvent::MouseButtonPress, Qt::RightButton,
+           Qt::RightButton);
+    SendAt(PictureWidgetOf(window), to, QEvent::MouseMove, Qt::RightButton);
+    SendAt(PictureWidgetOf(window), to, QEvent::MouseButtonRelease, Qt::NoButton, Qt::RightButton);
     auto floorDiv = [](int a, int d) { return int(std::floor(double(a) / d)); };
     const QPoint moved(floorDiv(to.x(), b) - from.x() / b, floorDiv(to.y(), b) - from.y() / b);
-    QCOMPARE(window.View.ViewOffset, moved);
-    QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: %1").arg(moved.x()));
+    QCOMPARE(window.View().ViewOffset, moved);
+    QCOMPARE(StatusOf(window)->PanelText(0), QStringLiteral("Przesuniecie X: %1").arg(moved.x()));
 }
 
 void TestDisplayScale::chartCursorFollowsTheDevicePixel()
@@ -169,12 +171,12 @@ void TestDisplayScale::chartCursorFollowsTheDevicePixel()
     const int b = Block();
     // Sample 1 starts at x = 165: its last device pixel short of it still
     // reads sample 0.
-    SendAt(window.ChartWidget, QPoint(165 * b - 1, 40), QEvent::MouseMove, Qt::NoButton);
+    SendAt(ChartWidgetOf(window), QPoint(165 * b - 1, 40), QEvent::MouseMove, Qt::NoButton);
     QCOMPARE(window.ChartCursorX, 164);
-    QCOMPARE(window.ChartWidget->Picture().Pixel(330 - 8, 30), (Color{1, 2, 3}));
-    SendAt(window.ChartWidget, QPoint(165 * b, 40), QEvent::MouseMove, Qt::NoButton);
+    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(330 - 8, 30), (Color{1, 2, 3}));
+    SendAt(ChartWidgetOf(window), QPoint(165 * b, 40), QEvent::MouseMove, Qt::NoButton);
     QCOMPARE(window.ChartCursorX, 165);
-    QCOMPARE(window.ChartWidget->Picture().Pixel(330 - 8, 30), (Color{4, 5, 6}));
+    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(330 - 8, 30), (Color{4, 5, 6}));
 }
 
 int main(int argc, char** argv)

@@ -9,6 +9,7 @@
 #include "MainWindow.h"
 #include "PictureView.h"
 #include "TestData.h"
+#include "WindowParts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,6 +23,15 @@
 using namespace vireska;
 
 namespace {
+
+// Whether view position (x, y) lies on the picture at the view's offset.
+bool InsidePicture(const Bitmap* picture, const ViewState& view, int x, int y)
+{
+    if (!picture)
+        return false;
+    const QPoint at = QPoint(x, y) - view.ViewOffset;
+    return at.x() >= 0 && at.x() < picture->Width() && at.y() >= 0 && at.y() < picture->Height();
+}
 
 constexpr Color kBackground{80, 80, 115};
 constexpr int kEvents = 20000;
@@ -57,8 +67,8 @@ struct Monkey {
 
     QWidget* Under() const
     {
-        for (QWidget* w : {static_cast<QWidget*>(window.PictureWidget),
-                           static_cast<QWidget*>(window.ChartWidget)})
+        for (QWidget* w : {static_cast<QWidget*>(PictureWidgetOf(window)),
+                           static_cast<QWidget*>(ChartWidgetOf(window))})
             if (w->rect().contains(InWidget(w)))
                 return w;
         return &window;
@@ -80,11 +90,11 @@ struct Monkey {
     qint64 ExpectedFromPress(Qt::MouseButton button) const
     {
         QWidget* target = held ? grabber : Under();
-        if (target != window.PictureWidget)
+        if (target != PictureWidgetOf(window))
             return 0;
         const Qt::MouseButtons buttons = held | button;
-        const QPoint p = InWidget(window.PictureWidget);
-        const ViewState& v = window.View;
+        const QPoint p = InWidget(PictureWidgetOf(window));
+        const ViewState& v = window.View();
         if (!InsidePicture(window.SourceBitmap.get(), v, p.x(), p.y()))
             return 0;
         qint64 n = buttons & Qt::LeftButton ? 1 : 0;
@@ -103,10 +113,10 @@ struct Monkey {
         at = to;
         // A handled move over the picture redraws the view, with the
         // pending line if there is one.
-        if ((held ? grabber : Under()) == window.PictureWidget) {
-            const QPoint p = InWidget(window.PictureWidget);
-            if (InsidePicture(window.SourceBitmap.get(), window.View, p.x(), p.y()))
-                lineMayShow = window.View.LinePending();
+        if ((held ? grabber : Under()) == PictureWidgetOf(window)) {
+            const QPoint p = InWidget(PictureWidgetOf(window));
+            if (InsidePicture(window.SourceBitmap.get(), window.View(), p.x(), p.y()))
+                lineMayShow = window.View().LinePending();
         }
         Send(QEvent::MouseMove, Qt::NoButton);
     }
@@ -139,10 +149,10 @@ struct Monkey {
     bool ViewShowsThePicture(int count)
     {
         const Bitmap* picture = window.SourceBitmap.get();
-        Bitmap& view = window.PictureWidget->Picture();
+        Bitmap& view = PictureWidgetOf(window)->Picture();
         if (!picture || picture->Empty() || view.StoredWidth() == 0 || view.StoredHeight() == 0)
             return true;
-        const QPoint offset = window.View.ViewOffset;
+        const QPoint offset = window.View().ViewOffset;
         for (int i = 0; i < count; ++i) {
             const int x = Uniform(0, view.StoredWidth() - 1),
                       y = Uniform(0, view.StoredHeight() - 1);
@@ -150,7 +160,7 @@ struct Monkey {
                 continue;
             const int px = x - offset.x(), py = y - offset.y();
             const bool on = px >= 0 && py >= 0 && px < picture->Width() && py < picture->Height();
-            if (!(view.Pixel(x, y) == (on ? RowRead(*picture, px, py) : kBackground)))
+            if (!(view.Pixel(x, y) == (on ? picture->Pixel(px, py) : kBackground)))
                 return false;
         }
         return true;
@@ -203,7 +213,7 @@ void TestGuiMonkey::randomEventsKeepTheInvariants()
             continue;
         }
         if (what < 55) { // a move, mostly over the two images, sometimes far off
-            const QPoint view = window.PictureWidget->mapTo(&window, QPoint(0, 0));
+            const QPoint view = PictureWidgetOf(window)->mapTo(&window, QPoint(0, 0));
             m.Move(what < 30   ? view + QPoint(m.Uniform(0, 329), m.Uniform(0, 299))
                    : what < 50 ? QPoint(m.Uniform(-10, 680), m.Uniform(-5, 330))
                                : QPoint(m.Uniform(-400, 1200), m.Uniform(-300, 800)));
@@ -211,10 +221,10 @@ void TestGuiMonkey::randomEventsKeepTheInvariants()
             const Qt::MouseButton b = buttons[m.Uniform(0, 2)];
             if ((m.held & b) || (!m.held && m.OnMenu()))
                 continue;
-            if (b == Qt::MiddleButton && window.View.LinePending() && m.Uniform(0, 1)) {
+            if (b == Qt::MiddleButton && window.View().LinePending() && m.Uniform(0, 1)) {
                 // Often in line with the gesture's first end, so that segments are taken.
-                const QPoint end = window.PictureWidget->mapTo(&window, window.View.LineStart +
-                                                                            window.View.ViewOffset);
+                const QPoint end = PictureWidgetOf(window)->mapTo(
+                    &window, window.View().LineStart + window.View().ViewOffset);
                 m.Move(m.Uniform(0, 1) ? QPoint(end.x(), m.at.y()) : QPoint(m.at.x(), end.y()));
             }
             expectedNew = m.ExpectedFromPress(b);

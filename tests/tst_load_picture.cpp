@@ -12,6 +12,7 @@
 #include "StatusBar.h"
 #include "TestData.h"
 #include "TestPrinters.h"
+#include "WindowParts.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -30,7 +31,7 @@ namespace {
 // The view shows the picture's top-left part unscaled.
 void VerifyViewShows(MainWindow& window, const Bitmap& picture)
 {
-    Bitmap& view = window.PictureWidget->Picture();
+    Bitmap& view = PictureWidgetOf(window)->Picture();
     QCOMPARE(view.Width(), picture.Width());
     QCOMPARE(view.Height(), picture.Height());
     for (int y = 0; y < view.StoredHeight(); ++y)
@@ -88,22 +89,29 @@ void TestLoadPicture::loadResetsTheViewAndKeepsTheSamples()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.Samples.Append({10, 20, 30});
     window.Samples.Append({30, 40, 50});
-    window.ChartMouseMoved(170);
-    const QImage chartBefore = ImageOf(window.ChartWidget->Picture()).copy();
-    window.View.ViewOffset = {10, -5};
-    window.View.LastMousePos = {100, 100};
-    window.View.LineStart = {3, 4};
+    QTest::mouseMove(ChartWidgetOf(window), QPoint(170, 40));
+    const QImage chartBefore = ImageOf(ChartWidgetOf(window)->Picture()).copy();
+    // A picture dragged by (10, -5) with a segment begun on it.
+    QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
+    BitmapWidget* view = PictureWidgetOf(window);
+    QTest::mousePress(view, Qt::RightButton, {}, QPoint(100, 100));
+    QTest::mouseMove(view, QPoint(110, 95));
+    QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(110, 95));
+    QTest::mouseClick(view, Qt::MiddleButton, {}, QPoint(13, 0));
+    QCOMPARE(window.View().ViewOffset, QPoint(10, -5));
+    QCOMPARE(window.View().LineStart, QPoint(3, 5));
+    QCOMPARE(window.View().LastMousePos, QPoint(13, 0));
     QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
     QCOMPARE(window.SourceBitmap->Width(), 227);
-    QCOMPARE(window.View.ViewOffset, QPoint(0, 0));
-    QCOMPARE(window.View.LineStart, QPoint(-1, -1));
-    QCOMPARE(window.View.LineEnd, QPoint(-1, -1));
+    QCOMPARE(window.View().ViewOffset, QPoint(0, 0));
+    QCOMPARE(window.View().LineStart, QPoint(-1, -1));
+    QCOMPARE(window.View().LineEnd, QPoint(-1, -1));
     // The view rendered itself once for the position (0, 0).
-    QCOMPARE(window.View.LastMousePos, QPoint(0, 0));
-    QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
-    QCOMPARE(window.Status->PanelText(1), QStringLiteral("Przesuniecie Y: 0"));
+    QCOMPARE(window.View().LastMousePos, QPoint(0, 0));
+    QCOMPARE(StatusOf(window)->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
+    QCOMPARE(StatusOf(window)->PanelText(1), QStringLiteral("Przesuniecie Y: 0"));
     QCOMPARE(window.Samples.Count(), 2);
-    QCOMPARE(ImageOf(window.ChartWidget->Picture()), chartBefore); // the chart is not redrawn
+    QCOMPARE(ImageOf(ChartWidgetOf(window)->Picture()), chartBefore); // the chart is not redrawn
 
     // A second picture keeps the samples too.
     QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
@@ -132,24 +140,28 @@ void TestLoadPicture::failedLoadKeepsTheLastRendering()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
-    window.View.ViewOffset = {-20, 7};
-    const ViewState viewBefore = window.View;
-    const QImage shown = ImageOf(window.PictureWidget->Picture()).copy();
+    // Dragged by (-20, 7).
+    QTest::mousePress(PictureWidgetOf(window), Qt::RightButton, {}, QPoint(100, 100));
+    QTest::mouseMove(PictureWidgetOf(window), QPoint(80, 107));
+    QTest::mouseRelease(PictureWidgetOf(window), Qt::RightButton, {}, QPoint(80, 107));
+    QCOMPARE(window.View().ViewOffset, QPoint(-20, 7));
+    const ViewState viewBefore = window.View();
+    const QImage shown = ImageOf(PictureWidgetOf(window)->Picture()).copy();
     QVERIFY(Drop(&window, UriList({file})));
     QCOMPARE(boxes.boxes.size(), std::size_t(1));
     QVERIFY2(boxes.boxes[0].text.startsWith(message), qPrintable(boxes.boxes[0].text));
     QCOMPARE(boxes.boxes[0].icon, QMessageBox::Critical);
     QVERIFY(window.SourceBitmap);
     QVERIFY(window.SourceBitmap->Empty());
-    QVERIFY(window.View == viewBefore);
-    QCOMPARE(ImageOf(window.PictureWidget->Picture()), shown);
+    QVERIFY(window.View() == viewBefore);
+    QCOMPARE(ImageOf(PictureWidgetOf(window)->Picture()), shown);
     // With the working picture empty, the view and the gestures ignore the mouse.
-    QTest::mousePress(window.PictureWidget, Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::mouseRelease(window.PictureWidget, Qt::LeftButton, {}, QPoint(20, 20));
-    QTest::mouseMove(window.PictureWidget, QPoint(30, 30));
+    QTest::mousePress(PictureWidgetOf(window), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(PictureWidgetOf(window), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(PictureWidgetOf(window), QPoint(30, 30));
     QCOMPARE(window.Samples.Count(), 0);
-    QVERIFY(window.View == viewBefore);
-    QCOMPARE(ImageOf(window.PictureWidget->Picture()), shown);
+    QVERIFY(window.View() == viewBefore);
+    QCOMPARE(ImageOf(PictureWidgetOf(window)->Picture()), shown);
     // The window keeps working: the next load succeeds.
     QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("bmpsuite/g/pal4.bmp"))})));
     QCOMPARE(window.SourceBitmap->Width(), 127);
@@ -159,15 +171,20 @@ void TestLoadPicture::unsupportedExtensionGivesAnEmptyPictureAndSaysWhy()
 {
     BoxCapture boxes;
     MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
     QTemporaryDir dir;
     const QString jpeg = dir.filePath(QStringLiteral("photo.jpeg"));
     QVERIFY(QFile::copy(TestData(QStringLiteral("jpeg/testorig.jpg")), jpeg));
-    window.View.ViewOffset = {4, 4};
+    QTest::mousePress(PictureWidgetOf(window), Qt::RightButton, {}, QPoint(100, 100));
+    QTest::mouseMove(PictureWidgetOf(window), QPoint(104, 104));
+    QTest::mouseRelease(PictureWidgetOf(window), Qt::RightButton, {}, QPoint(104, 104));
+    QCOMPARE(window.View().ViewOffset, QPoint(4, 4));
     QVERIFY(Drop(&window, UriList({jpeg})));
     QVERIFY(window.SourceBitmap->Empty());
-    QVERIFY(window.PictureWidget->Picture().Empty());
-    QVERIFY(window.View == ViewState{});
+    QVERIFY(PictureWidgetOf(window)->Picture().Empty());
+    QVERIFY(window.View() == ViewState{});
     QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Można otwierać tylko pliki .jpg i .bmp.")});
     QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);
 }
@@ -203,7 +220,7 @@ void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
         previewSize = preview->pixmap().size();
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
-    window.OpenAction->trigger();
+    OpenActionOf(window)->trigger();
     QCOMPARE(
         filters,
         (QStringList{QStringLiteral("All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"),
@@ -227,7 +244,7 @@ void TestLoadPicture::cancelledDialogChangesNothing()
         if (auto* dialog = QApplication::activeModalWidget())
             static_cast<QDialog*>(dialog)->reject();
     });
-    window.OpenAction->trigger();
+    OpenActionOf(window)->trigger();
     QVERIFY(!window.SourceBitmap);
 }
 

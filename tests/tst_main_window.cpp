@@ -12,6 +12,7 @@
 #include "PictureError.h"
 #include "StatusBar.h"
 #include "TestPrinters.h"
+#include "WindowParts.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -28,11 +29,11 @@ namespace {
 // A solid 40 x 30 picture, as if loaded.
 void GivePicture(MainWindow& window, Color c)
 {
-    window.SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
-    window.SourceBitmap->SetSize(40, 30);
-    Canvas paint(*window.SourceBitmap);
-    paint.brush.color = c;
-    paint.FillRect(0, 0, 40, 30);
+    auto picture = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+    picture->SetSize(40, 30);
+    for (int y = 0; y < 30; ++y)
+        picture->Store(y, 0, 40, c);
+    window.SetPicture(std::move(picture));
 }
 
 // `count` clicks of one button in quick succession at one spot, through the
@@ -93,11 +94,11 @@ void TestMainWindow::componentsHaveTheirDesignGeometry()
     const int menu = window.menuBar()->height();
     QCOMPARE(window.width(), 673);
     QCOMPARE(window.height(), menu + 324);
-    QCOMPARE(window.PictureWidget->geometry(), QRect(0, 0, 330, 300));
-    QCOMPARE(window.ChartWidget->geometry(), QRect(336, 0, 330, 300));
-    QCOMPARE(window.PictureWidget->mapTo(&window, QPoint(0, 0)), QPoint(0, menu));
-    QCOMPARE(window.ChartWidget->mapTo(&window, QPoint(0, 0)), QPoint(336, menu));
-    QCOMPARE(window.Status->geometry(), QRect(0, menu + 305, 673, 19));
+    QCOMPARE(PictureWidgetOf(window)->geometry(), QRect(0, 0, 330, 300));
+    QCOMPARE(ChartWidgetOf(window)->geometry(), QRect(336, 0, 330, 300));
+    QCOMPARE(PictureWidgetOf(window)->mapTo(&window, QPoint(0, 0)), QPoint(0, menu));
+    QCOMPARE(ChartWidgetOf(window)->mapTo(&window, QPoint(0, 0)), QPoint(336, menu));
+    QCOMPARE(StatusOf(window)->geometry(), QRect(0, menu + 305, 673, 19));
     QCOMPARE(window.font().pixelSize(), 11);
     QCOMPARE(window.centralWidget()->children().size(), 2);
 }
@@ -105,16 +106,16 @@ void TestMainWindow::componentsHaveTheirDesignGeometry()
 void TestMainWindow::statusBarHasTwoEmptyPanels()
 {
     MainWindow window;
-    QCOMPARE(window.Status->PanelCount(), 2);
+    QCOMPARE(StatusOf(window)->PanelCount(), 2);
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(window.Status->PanelText(i), QString());
-        QCOMPARE(window.Status->Panel(i)->width(), 150);
-        QCOMPARE(window.Status->Panel(i)->frameShape(), QFrame::Panel);
+        QCOMPARE(StatusOf(window)->PanelText(i), QString());
+        QCOMPARE(StatusOf(window)->Panel(i)->width(), 150);
+        QCOMPARE(StatusOf(window)->Panel(i)->frameShape(), QFrame::Panel);
         // The window's font in each panel, whatever Qt's style sheet does.
-        QCOMPARE(window.Status->Panel(i)->font(), window.font());
-        QCOMPARE(QFontInfo(window.Status->Panel(i)->font()).pixelSize(), 11);
+        QCOMPARE(StatusOf(window)->Panel(i)->font(), window.font());
+        QCOMPARE(QFontInfo(StatusOf(window)->Panel(i)->font()).pixelSize(), 11);
     }
-    QVERIFY(window.Status->isSizeGripEnabled());
+    QVERIFY(StatusOf(window)->isSizeGripEnabled());
 }
 
 void TestMainWindow::menuHasItsItemsAndAccessKeys()
@@ -122,16 +123,18 @@ void TestMainWindow::menuHasItsItemsAndAccessKeys()
     MainWindow window;
     const QList<QAction*> bar = window.menuBar()->actions();
     QCOMPARE(bar.size(), 2);
-    QCOMPARE(bar[0]->menu(), window.PictureMenu);
+    QCOMPARE(bar[0]->menu(), PictureMenuOf(window));
     QCOMPARE(bar[0]->text(), QStringLiteral("&Obraz"));
-    QCOMPARE(bar[1], window.HelpAction);
-    QCOMPARE(window.HelpAction->text(), QStringLiteral("&Pomoc"));
-    QVERIFY(!window.HelpAction->menu());
-    QCOMPARE(window.PictureMenu->actions(), QList<QAction*>{window.OpenAction});
-    QCOMPARE(window.OpenAction->text(), QStringLiteral("&Otwórz"));
+    QCOMPARE(bar[1], HelpActionOf(window));
+    QCOMPARE(HelpActionOf(window)->text(), QStringLiteral("&Pomoc"));
+    QVERIFY(!HelpActionOf(window)->menu());
+    QCOMPARE(PictureMenuOf(window)->actions(), QList<QAction*>{OpenActionOf(window)});
+    QCOMPARE(OpenActionOf(window)->text(), QStringLiteral("&Otwórz"));
     QCOMPARE(QKeySequence::mnemonic(bar[0]->text()), QKeySequence(Qt::ALT | Qt::Key_O));
-    QCOMPARE(QKeySequence::mnemonic(window.HelpAction->text()), QKeySequence(Qt::ALT | Qt::Key_P));
-    QCOMPARE(QKeySequence::mnemonic(window.OpenAction->text()), QKeySequence(Qt::ALT | Qt::Key_O));
+    QCOMPARE(QKeySequence::mnemonic(HelpActionOf(window)->text()),
+             QKeySequence(Qt::ALT | Qt::Key_P));
+    QCOMPARE(QKeySequence::mnemonic(OpenActionOf(window)->text()),
+             QKeySequence(Qt::ALT | Qt::Key_O));
     for (QAction* a : window.findChildren<QAction*>())
         QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->text()));
     QCOMPARE(window.contextMenuPolicy(), Qt::NoContextMenu);
@@ -141,11 +144,11 @@ void TestMainWindow::creationSetsUpTheWindow()
 {
     MainWindow window;
     QVERIFY(!window.testAttribute(Qt::WA_PaintOnScreen));
-    QCOMPARE(window.OpenDialog.InitialDir, QCoreApplication::applicationDirPath());
-    QVERIFY(!window.OpenDialog.InitialDir.endsWith(QLatin1Char('/')));
+    QCOMPARE(window.PictureFolder(), QCoreApplication::applicationDirPath());
+    QVERIFY(!window.PictureFolder().endsWith(QLatin1Char('/')));
     QVERIFY(window.acceptDrops());
-    QCOMPARE(window.ChartWidget->Picture().Width(), 330);
-    QCOMPARE(window.ChartWidget->Picture().Height(), 300);
+    QCOMPARE(ChartWidgetOf(window)->Picture().Width(), 330);
+    QCOMPARE(ChartWidgetOf(window)->Picture().Height(), 300);
 }
 
 void TestMainWindow::chartIsBlackAtStartAndWhileHovered()
@@ -153,13 +156,13 @@ void TestMainWindow::chartIsBlackAtStartAndWhileHovered()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(AllOf(window.ChartWidget->Picture(), kBlack));
+    QVERIFY(AllOf(ChartWidgetOf(window)->Picture(), kBlack));
     for (int x : {5, 160, 329}) {
-        QTest::mouseMove(window.ChartWidget, QPoint(x, 40));
+        QTest::mouseMove(ChartWidgetOf(window), QPoint(x, 40));
         QCOMPARE(window.ChartCursorX, x);
-        QVERIFY(AllOf(window.ChartWidget->Picture(), kBlack));
+        QVERIFY(AllOf(ChartWidgetOf(window)->Picture(), kBlack));
     }
-    QVERIFY(window.PictureWidget->Picture().Empty()); // the view shows the window background
+    QVERIFY(PictureWidgetOf(window)->Picture().Empty()); // the view shows the window background
 }
 
 void TestMainWindow::hoveringTheChartMovesItsCursor()
@@ -169,13 +172,13 @@ void TestMainWindow::hoveringTheChartMovesItsCursor()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.Samples.Append({10, 20, 30});
     window.Samples.Append({30, 40, 50});
-    QTest::mouseMove(window.ChartWidget, QPoint(170, 40));
+    QTest::mouseMove(ChartWidgetOf(window), QPoint(170, 40));
     QCOMPARE(window.ChartCursorX, 170);
-    QCOMPARE(window.ChartWidget->Picture().Pixel(165, 0), kWhite); // the cursor line of sample 1
-    QCOMPARE(window.ChartWidget->Picture().Pixel(0, 0), kBlack);
-    QTest::mouseMove(window.ChartWidget, QPoint(10, 40));
-    QCOMPARE(window.ChartWidget->Picture().Pixel(0, 0), kWhite);
-    QCOMPARE(window.ChartWidget->Picture().Pixel(165, 0), kBlack);
+    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(165, 0), kWhite); // the cursor line of sample 1
+    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(0, 0), kBlack);
+    QTest::mouseMove(ChartWidgetOf(window), QPoint(10, 40));
+    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(0, 0), kWhite);
+    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(165, 0), kBlack);
 }
 
 void TestMainWindow::helpShowsTheProgramDescription()
@@ -183,7 +186,7 @@ void TestMainWindow::helpShowsTheProgramDescription()
     BoxCapture capture;
     MainWindow window;
     window.Samples.Append({1, 2, 3});
-    window.HelpAction->trigger();
+    HelpActionOf(window)->trigger();
     QCOMPARE(capture.boxes.size(), std::size_t(1));
     const CapturedBox& box = capture.boxes[0];
     QCOMPARE(box.owner, &window);
@@ -193,9 +196,9 @@ void TestMainWindow::helpShowsTheProgramDescription()
         QStringLiteral("Program służy do określania interesującego zakresu kolorów na podstawie "
                        "obrazka. Umożliwia przedstawienie zmienności charakterystyki RGB dla "
                        "wybranych punktów obrazu na wykresie. Określa maksymalne (oraz "
-                       "maksymalne średnie) wartości dla poszczególnych kanałów.\r\n\r\n");
+                       "maksymalne średnie) wartości dla poszczególnych kanałów.\n\n");
     QVERIFY2(box.text.startsWith(expected), qPrintable(box.text));
-    const QStringList credits = box.text.mid(expected.size()).split(QStringLiteral("\r\n"));
+    const QStringList credits = box.text.mid(expected.size()).split(QLatin1Char('\n'));
     QCOMPARE(credits.size(), 3);
     QVERIFY(credits[0].startsWith(QStringLiteral("Autor: ")) && credits[0].size() > 7);
     QVERIFY(credits[1].startsWith(QStringLiteral("e-mail: ")) && credits[1].size() > 8);
@@ -218,9 +221,9 @@ void TestMainWindow::escapingExceptionIsShownAndTheWindowKeepsWorking()
         qPrintable(capture.boxes[0].text));
     QCOMPARE(capture.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(capture.boxes[0].owner, &window);
-    QTest::mouseMove(window.ChartWidget, QPoint(60, 50));
+    QTest::mouseMove(ChartWidgetOf(window), QPoint(60, 50));
     QCOMPARE(window.ChartCursorX, 60);
-    window.HelpAction->trigger();
+    HelpActionOf(window)->trigger();
     QCOMPARE(capture.boxes.size(), std::size_t(2));
 }
 
@@ -231,9 +234,9 @@ void TestMainWindow::resizingMovesOnlyTheStatusBar()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(900, 600);
     QTRY_COMPARE(window.height(), 600);
-    QCOMPARE(window.PictureWidget->geometry(), QRect(0, 0, 330, 300));
-    QCOMPARE(window.ChartWidget->geometry(), QRect(336, 0, 330, 300));
-    QCOMPARE(window.Status->geometry(), QRect(0, 600 - 19, 900, 19));
+    QCOMPARE(PictureWidgetOf(window)->geometry(), QRect(0, 0, 330, 300));
+    QCOMPARE(ChartWidgetOf(window)->geometry(), QRect(336, 0, 330, 300));
+    QCOMPARE(StatusOf(window)->geometry(), QRect(0, 600 - 19, 900, 19));
 }
 
 void TestMainWindow::clicksOnThePictureFillTheChart()
@@ -242,23 +245,23 @@ void TestMainWindow::clicksOnThePictureFillTheChart()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     GivePicture(window, {10, 20, 30});
-    QTest::mouseMove(window.PictureWidget, QPoint(5, 5));
-    QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
-    QTest::mouseClick(window.PictureWidget, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(PictureWidgetOf(window), QPoint(5, 5));
+    QCOMPARE(StatusOf(window)->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
+    QTest::mouseClick(PictureWidgetOf(window), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(window.Samples.Count(), 1);
     QCOMPARE(window.Samples[0], (Color{10, 20, 30}));
-    QCOMPARE(window.ChartWidget->Picture().Pixel(1, 300 - 10), kRed); // the dashed red average
+    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(1, 300 - 10), kRed); // the dashed red average
     // Two middle clicks: a vertical segment of 4 pixels.
-    QTest::mouseClick(window.PictureWidget, Qt::MiddleButton, {}, QPoint(8, 3));
-    QTest::mouseClick(window.PictureWidget, Qt::MiddleButton, {}, QPoint(8, 6));
+    QTest::mouseClick(PictureWidgetOf(window), Qt::MiddleButton, {}, QPoint(8, 3));
+    QTest::mouseClick(PictureWidgetOf(window), Qt::MiddleButton, {}, QPoint(8, 6));
     QCOMPARE(window.Samples.Count(), 5);
     // A right-button drag moves the picture and reports its offset.
-    QTest::mousePress(window.PictureWidget, Qt::RightButton, {}, QPoint(10, 10));
-    QTest::mouseMove(window.PictureWidget, QPoint(25, 14));
-    QTest::mouseRelease(window.PictureWidget, Qt::RightButton, {}, QPoint(25, 14));
-    QCOMPARE(window.View.ViewOffset, QPoint(15, 4));
-    QCOMPARE(window.Status->PanelText(0), QStringLiteral("Przesuniecie X: 15"));
-    QCOMPARE(window.Status->PanelText(1), QStringLiteral("Przesuniecie Y: 4"));
+    QTest::mousePress(PictureWidgetOf(window), Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseMove(PictureWidgetOf(window), QPoint(25, 14));
+    QTest::mouseRelease(PictureWidgetOf(window), Qt::RightButton, {}, QPoint(25, 14));
+    QCOMPARE(window.View().ViewOffset, QPoint(15, 4));
+    QCOMPARE(StatusOf(window)->PanelText(0), QStringLiteral("Przesuniecie X: 15"));
+    QCOMPARE(StatusOf(window)->PanelText(1), QStringLiteral("Przesuniecie Y: 4"));
 }
 
 void TestMainWindow::everyPressOfAQuickSeriesSamplesOnce_data()
@@ -275,7 +278,7 @@ void TestMainWindow::everyPressOfAQuickSeriesSamplesOnce()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     GivePicture(window, {10, 20, 30});
-    QuickClicks(window.PictureWidget, Qt::LeftButton, QPoint(5, 5), clicks);
+    QuickClicks(PictureWidgetOf(window), Qt::LeftButton, QPoint(5, 5), clicks);
     QCOMPARE(window.Samples.Count(), clicks);
 }
 
@@ -285,11 +288,11 @@ void TestMainWindow::middleDoubleClickOnOnePixelSamplesItOnce()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     GivePicture(window, {10, 20, 30});
-    QuickClicks(window.PictureWidget, Qt::MiddleButton, QPoint(7, 9), 2);
+    QuickClicks(PictureWidgetOf(window), Qt::MiddleButton, QPoint(7, 9), 2);
     // A vertical segment of one pixel, and the gesture is idle again.
     QCOMPARE(window.Samples.Count(), 1);
-    QCOMPARE(window.View.LineStart, QPoint(-1, -1));
-    QCOMPARE(window.View.LineEnd, QPoint(-1, -1));
+    QCOMPARE(window.View().LineStart, QPoint(-1, -1));
+    QCOMPARE(window.View().LineEnd, QPoint(-1, -1));
 }
 
 QTEST_MAIN(TestMainWindow)

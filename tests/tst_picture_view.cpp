@@ -1,9 +1,9 @@
-// The picture view and the sampling gestures, on small bitmaps.
+// The picture view with its sampling gestures, on small bitmaps.
 #include "Bitmap.h"
 #include "BitmapImage.h"
 #include "Canvas.h"
 #include "PictureView.h"
-#include "SamplingGestures.h"
+#include "SampleList.h"
 #include "TestPrinters.h"
 #include "TextCheck.h"
 
@@ -37,30 +37,34 @@ std::unique_ptr<Bitmap> MakePicture(int w, int h)
     return p;
 }
 
+// Reports that go nowhere.
+PictureView::Reports Quiet()
+{
+    return {[](Color) {}, [] {}, [](int, const QString&) {}};
+}
+
 // A view as a load leaves it: the picture's size, only 330 x 300 stored.
 struct View {
     explicit View(int w = 400, int h = 350)
-        : picture(MakePicture(w, h)), bitmap(PixelFormat::Rgb32, PW, 300), canvas(bitmap)
+        : picture(MakePicture(w, h)), bitmap(PixelFormat::Rgb32, PW, 300),
+          view(picture, bitmap, cache, PW,
+               {[this](Color c) { samples.Append(c); }, [this] { ++redraws; },
+                [this](int panel, const QString& text) { status[panel] = text; }}),
+          state(view.State())
     {
         bitmap.SetSize(w, h);
-        canvas.Draw(0, 0, *picture);
+        Canvas(bitmap, cache).Draw(0, 0, *picture);
     }
-    void Move(Qt::MouseButtons buttons, int x, int y)
-    {
-        MovePictureView(picture.get(), state, canvas, PW, buttons, x, y,
-                        [this](int panel, const QString& text) { status[panel] = text; });
-    }
-    void Press(Qt::MouseButtons buttons, int x, int y)
-    {
-        PressPictureView(picture.get(), state, samples, buttons, x, y, [this] { ++redraws; });
-    }
+    void Move(Qt::MouseButtons buttons, int x, int y) { view.MouseMoved(buttons, x, y); }
+    void Press(Qt::MouseButtons buttons, int x, int y) { view.MousePressed(buttons, x, y); }
     std::unique_ptr<Bitmap> picture;
     Bitmap bitmap;
-    Canvas canvas;
-    ViewState state;
+    CanvasCache cache;
     QString status[2];
     SampleList samples;
     int redraws = 0;
+    PictureView view;
+    ViewState& state;
 };
 
 constexpr Qt::MouseButtons kNoButton = Qt::NoButton;
@@ -98,18 +102,21 @@ private Q_SLOTS:
 void TestPictureView::noPictureIgnoresTheMouse()
 {
     View v;
-    ViewState state;
-    QString status[2];
     const QImage before = ImageOf(v.bitmap).copy();
-    MovePictureView(nullptr, state, v.canvas, PW, kRight, 10, 10,
-                    [&](int panel, const QString& text) { status[panel] = text; });
-    QVERIFY(state == ViewState{});
+    std::unique_ptr<Bitmap> picture;
+    QString status[2];
+    PictureView none(
+        picture, v.bitmap, v.cache, PW,
+        {[](Color) {}, [] {}, [&](int panel, const QString& text) { status[panel] = text; }});
+    none.MouseMoved(kRight, 10, 10);
+    QVERIFY(none.State() == ViewState{});
     QVERIFY(status[0].isEmpty() && status[1].isEmpty());
     QCOMPARE(ImageOf(v.bitmap), before);
-    Bitmap empty;
-    MovePictureView(&empty, state, v.canvas, PW, kNoButton, 0, 0,
-                    [&](int, const QString&) { QFAIL("status written"); });
-    QVERIFY(state == ViewState{});
+    picture = std::make_unique<Bitmap>();
+    PictureView empty(picture, v.bitmap, v.cache, PW,
+                      {[](Color) {}, [] {}, [](int, const QString&) { QFAIL("status written"); }});
+    empty.MouseMoved(kNoButton, 0, 0);
+    QVERIFY(empty.State() == ViewState{});
 }
 
 void TestPictureView::justLoadedShowsTheTopLeftPixel()
@@ -234,10 +241,8 @@ void TestPictureView::partlyCoveredReadoutIsTheFullBoxCut()
     View full(width, height);
     Bitmap whole(PixelFormat::Rgb32, PW, 300);
     whole.SetSize(PW, 300);
-    Canvas wholeCanvas(whole);
-    ViewState state;
-    MovePictureView(full.picture.get(), state, wholeCanvas, PW, kNoButton, at.x(), at.y(),
-                    [](int, const QString&) {});
+    CanvasCache wholeCache;
+    PictureView(full.picture, whole, wholeCache, PW, Quiet()).MouseMoved(kNoButton, at.x(), at.y());
     const Color under = PictureColour(at.x(), at.y());
     QVERIFY(ShowsText(whole, PW - 50, 10, QStringLiteral("R: %1").arg(under.r), PW));
     QCOMPARE(whole.Pixel(PW - 30, 90), under); // the swatch
@@ -257,10 +262,8 @@ void TestPictureView::readoutBrightnessTruncates()
     p[0] = 2, p[1] = 2, p[2] = 1; // (1, 2, 2): 5 / 3 shows 1, where the chart shows 2
     Bitmap wide(PixelFormat::Rgb32, PW, 300);
     wide.SetSize(PW, 300); // a bitmap wide enough to hold the box
-    Canvas wideCanvas(wide);
-    ViewState state;
-    MovePictureView(v.picture.get(), state, wideCanvas, PW, kNoButton, 4, 3,
-                    [](int, const QString&) {});
+    CanvasCache wideCache;
+    PictureView(v.picture, wide, wideCache, PW, Quiet()).MouseMoved(kNoButton, 4, 3);
     QVERIFY(ShowsText(wide, PW - 50, 55, QStringLiteral("Jas: 1"), PW));
     QVERIFY(!ShowsText(wide, PW - 50, 55, QStringLiteral("Jas: 2"), PW));
 }
@@ -355,17 +358,22 @@ void TestPictureView::lineStartStaysOnItsPixelWhileDragging()
 
 void TestPictureView::clicksWithoutAPictureDoNothing()
 {
-    ViewState state;
+    Bitmap target(PixelFormat::Rgb32, PW, 300);
+    CanvasCache cache;
     SampleList samples;
     int redraws = 0;
-    PressPictureView(nullptr, state, samples, Qt::LeftButton | Qt::MiddleButton, 5, 5,
-                     [&] { ++redraws; });
-    Bitmap empty;
-    PressPictureView(&empty, state, samples, Qt::LeftButton | Qt::MiddleButton, 0, 0,
-                     [&] { ++redraws; });
+    std::unique_ptr<Bitmap> picture;
+    auto reports = PictureView::Reports{[&](Color c) { samples.Append(c); }, [&] { ++redraws; },
+                                        [](int, const QString&) {}};
+    PictureView none(picture, target, cache, PW, reports);
+    none.MousePressed(Qt::LeftButton | Qt::MiddleButton, 5, 5);
+    picture = std::make_unique<Bitmap>();
+    PictureView empty(picture, target, cache, PW, reports);
+    empty.MousePressed(Qt::LeftButton | Qt::MiddleButton, 0, 0);
     QCOMPARE(samples.Count(), 0);
     QCOMPARE(redraws, 0);
-    QVERIFY(state == ViewState{});
+    QVERIFY(none.State() == ViewState{});
+    QVERIFY(empty.State() == ViewState{});
 }
 
 QTEST_MAIN(TestPictureView)

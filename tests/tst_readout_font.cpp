@@ -21,10 +21,8 @@ constexpr Color kAround{7, 99, 201};
 int DrawnWidth(Canvas& canvas, const QString& text)
 {
     Bitmap& target = canvas.Target();
-    canvas.brush.color = kAround;
-    canvas.FillRect(0, 0, target.Width(), target.Height());
-    canvas.brush.color = kWhite;
-    canvas.TextOut(0, 0, text);
+    canvas.FillRect(0, 0, target.Width(), target.Height(), kAround);
+    canvas.DrawText(0, 0, text, kWhite);
     int width = 0;
     for (int y = 0; y < target.Height(); ++y)
         for (int x = 0; x < target.Width(); ++x)
@@ -86,7 +84,8 @@ void TestReadoutFont::everyReadoutLineFitsItsBox()
     QFETCH(QString, label);
     Bitmap bitmap(PixelFormat::Rgb32);
     bitmap.SetSize(120, 30);
-    Canvas canvas(bitmap);
+    CanvasCache cache;
+    Canvas canvas(bitmap, cache);
     for (int value = 0; value <= 255; ++value) {
         const QString text = label + QString::number(value);
         const int width = DrawnWidth(canvas, text);

@@ -107,7 +107,8 @@ void TestRenderChart::noSamplesIsSolidBlack()
 {
     QFETCH(int, cursorX);
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, SampleList{}, cursorX);
     QCOMPARE(chart.Width(), W);
     QCOMPARE(chart.Height(), H);
@@ -126,7 +127,8 @@ void TestRenderChart::oneSampleShowsOnlyAveragesAndItsReadout()
     QFETCH(int, cursorX);
     const SampleList samples = Make({{100, 150, 200}});
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, cursorX);
     // Dashed averages at rows 200, 150 and 100 and nothing else in colour:
     // no polyline and no marker.
@@ -149,7 +151,8 @@ void TestRenderChart::oneSampleIsReadOutAtEveryCursorPosition()
 {
     const SampleList samples = Make({{100, 150, 200}});
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     for (int x = 0; x < W; ++x) {
         RenderChart(canvas, W, H, samples, x);
         QCOMPARE(chart.Pixel(0, 5), kWhite);
@@ -162,7 +165,8 @@ void TestRenderChart::twoSamples()
 {
     const SampleList samples = Make({{10, 20, 30}, {30, 40, 50}});
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, 170);
     // Red polyline (0, 290) -> (165, 270), its end inside the marker.
     QCOMPARE(chart.Pixel(0, 290), kRed);
@@ -194,7 +198,8 @@ void TestRenderChart::cursorPastTheLastSampleShowsNoReadout()
 {
     const SampleList samples = Make({{10, 20, 30}, {30, 40, 50}, {50, 60, 70}, {70, 80, 90}});
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, 327);
     VerifyCursorLine(chart, 246);
     VerifyReadout(chart, {70, 80, 90}, {40, 50, 60});
@@ -208,7 +213,8 @@ void TestRenderChart::zeroValueMarkersShowTheirUpperHalf()
 {
     const SampleList samples = Make({{0, 100, 100}, {0, 120, 120}});
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, 400);
     // Marker box (162, 297)-(168, 303): rows 297..299 visible.
     QCOMPARE(chart.Pixel(164, 297), kRed);
@@ -239,7 +245,8 @@ void TestRenderChart::compressedChartShowsEveryColumn()
     for (int i = 0; i < count; ++i)
         samples.Append({200, std::uint8_t(10 + rng() % 50), 250});
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, cursorX);
     const ChartLayout layout(W, count);
     const std::int64_t k = *layout.CursorIndex(cursorX);
@@ -289,7 +296,8 @@ void TestRenderChart::compressedCursorReadsTheLastSampleOfItsColumn()
     QCOMPARE(ChartLayout(W, count).CursorIndex(cursorX), std::optional(expected));
 
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, cursorX);
     VerifyCursorLine(chart, cursorX); // the line stands at the mouse's column
     if (cursorX < W - 60) {
@@ -321,7 +329,8 @@ void TestRenderChart::cursorLeftOfTheChartShowsNoReadout()
     for (int i = 0; i < count; ++i)
         samples.Append({100, 150, 200});
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, cursorX);
     QCOMPARE(CountOf(chart, kWhite), 0);
     QCOMPARE(chart.Pixel(1, 200), kRed); // the chart itself is drawn
@@ -335,10 +344,12 @@ void TestRenderChart::readoutBoxHasItsWholeExtentAndOutline()
     const Color s{10, 200, 30};
     const SampleList samples = Make({s, s, s});
     Bitmap beneath(PixelFormat::Rgb32);
-    Canvas beneathCanvas(beneath);
+    CanvasCache beneathCache;
+    Canvas beneathCanvas(beneath, beneathCache);
     RenderChart(beneathCanvas, W, H, samples, 400); // the same chart without a read-out
     Bitmap chart(PixelFormat::Rgb32);
-    Canvas canvas(chart);
+    CanvasCache cache;
+    Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, 165);
 
     // Rectangle(W - 60, 0, W, 120), outlined by the dashed white pen
@@ -383,17 +394,19 @@ void TestRenderChart::readoutBoxHasItsWholeExtentAndOutline()
 
 void TestRenderChart::redrawIsIndependentOfWhatWasDrawnBefore()
 {
-    // Pen, brush and position carry over between drawings; the chart must not
-    // depend on them.
+    // The caches live on between drawings, and the bitmap keeps what was
+    // drawn; the chart must not depend on either.
     const SampleList samples = Make({{10, 20, 30}, {200, 100, 0}, {5, 250, 60}});
     Bitmap fresh(PixelFormat::Rgb32);
-    Canvas freshCanvas(fresh);
+    CanvasCache freshCache;
+    Canvas freshCanvas(fresh, freshCache);
     RenderChart(freshCanvas, W, H, samples, 120);
     Bitmap reused(PixelFormat::Rgb32);
-    Canvas reusedCanvas(reused);
+    CanvasCache reusedCache;
+    Canvas reusedCanvas(reused, reusedCache);
     RenderChart(reusedCanvas, W, H, samples, 300);
-    reusedCanvas.pen.style = PenStyle::Dash;
-    reusedCanvas.MoveTo(7, 7);
+    reusedCanvas.DrawLine(7, 7, 200, 90, {kWhite, PenStyle::Dash});
+    reusedCanvas.DrawText(40, 40, QStringLiteral("R: 7"), kRed);
     RenderChart(reusedCanvas, W, H, samples, 120);
     QCOMPARE(ImageOf(reused), ImageOf(fresh));
 }

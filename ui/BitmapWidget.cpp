@@ -25,13 +25,10 @@ QPoint PixelAt(const QWidget* widget, const QMouseEvent* e)
 } // namespace
 
 BitmapWidget::BitmapWidget(QWidget* parent, int x, int y, int width, int height)
-    : QWidget(parent), picture_(PixelFormat::Rgb32, width, height), canvas_(picture_)
+    : QWidget(parent), picture_(PixelFormat::Rgb32, width, height)
 {
     setGeometry(x, y, width, height);
     setMouseTracking(true);
-    // The bitmap is drawn over whatever lies beneath; where it does not
-    // reach, the window's background shows through.
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void BitmapWidget::paintEvent(QPaintEvent*)

@@ -21,8 +21,9 @@ public:
 
     // The shown bitmap, 32-bit; pixels beyond the widget are never stored.
     Bitmap& Picture() { return picture_; }
-    // Its drawing surface, whose pen, brush and position last as long as the widget.
-    Canvas& PictureCanvas() { return canvas_; }
+    // What drawing on the bitmap keeps between passes: a new Canvas on
+    // Picture() with this cache is one pass.
+    CanvasCache& DrawingCache() { return cache_; }
 
 Q_SIGNALS:
     void MousePressed(Qt::MouseButtons buttons, int x, int y);
@@ -35,7 +36,7 @@ protected:
 
 private:
     Bitmap picture_;
-    Canvas canvas_;
+    CanvasCache cache_;
 };
 
 } // namespace vireska

@@ -24,9 +24,7 @@ void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
         Hook()(owner, icon, caption, text);
         return;
     }
-    QMessageBox box(icon, caption,
-                    QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                    QMessageBox::Ok, owner);
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
     box.exec();
 }
 

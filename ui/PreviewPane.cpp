@@ -2,8 +2,6 @@
 
 #include "Bitmap.h"
 #include "BitmapImage.h"
-#include "BmpReader.h"
-#include "JpegReader.h"
 #include "PictureFile.h"
 
 #include <QCoreApplication>
@@ -39,21 +37,11 @@ std::optional<QImage> MakePreview(const QString& path, int side, const std::atom
     QImage image;
     try {
         Bitmap picture(PixelFormat::Bgr24);
-        switch (KindOf(fileName)) {
-        case PictureKind::Jpeg:
-            if (!ReadJpegPreview(fileName, side, picture, &stop))
-                return std::nullopt;
-            image = ImageOf(picture).copy();
-            break;
-        case PictureKind::Bmp:
-            if (!ReadBmpPreview(fileName, side, picture, &stop))
-                return std::nullopt;
-            image = ImageOf(picture).copy();
-            break;
-        case PictureKind::Unsupported:
-            image = ReadWithQt(path, side);
-            break;
-        }
+        const std::optional<PictureKind> kind = ReadPicturePreview(fileName, side, picture, &stop);
+        if (!kind)
+            return std::nullopt;
+        image =
+            *kind == PictureKind::Unsupported ? ReadWithQt(path, side) : ImageOf(picture).copy();
     } catch (const std::exception&) {
         return QImage(); // what cannot be opened has no preview
     }

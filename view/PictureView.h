@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Canvas.h"
 #include "Color.h"
 #include "ViewState.h"
 
@@ -7,28 +8,58 @@
 #include <Qt>
 
 #include <functional>
+#include <memory>
 
 namespace vireska {
 
 class Bitmap;
-class Canvas;
 
-// Where the view writes its two status panels.
-using StatusSink = std::function<void(int panel, const QString& text)>;
+// The picture view: the working picture shown unscaled at its offset in the
+// view's bitmap, dragged with the right button, with a read-out box of the
+// colour under the mouse and the offset in the status panels; left presses
+// sample a pixel, two middle presses every pixel of a vertical or horizontal
+// segment. It owns the view state and reaches the picture, its bitmap and
+// whoever hears of samples, chart redraws and status texts, all given once.
+class PictureView {
+public:
+    struct Reports {
+        std::function<void(Color)> sample;
+        // After each sampling step, even a segment that added nothing.
+        std::function<void()> drawChart;
+        std::function<void(int panel, const QString& text)> status;
+    };
 
-// Whether view position (x, y) lies on the picture; never when there is no
-// picture or it is empty.
-bool InsidePicture(const Bitmap* picture, const ViewState& view, int x, int y);
+    // `picture` is the owner's working picture, absent or replaced as it
+    // likes; the read-out box sits against `componentWidth`.
+    PictureView(const std::unique_ptr<Bitmap>& picture, Bitmap& target, CanvasCache& cache,
+                int componentWidth, Reports reports);
 
-// The colour at picture (px, py), read from the row's bytes: blue, green, red.
-Color RowRead(const Bitmap& picture, int px, int py);
+    // A freshly loaded picture: the view state starts afresh and the view's
+    // bitmap takes the picture's size.
+    void Reset();
+    // Draws the view as for the mouse at its top-left corner, as a load does.
+    void Render() { MouseMoved(Qt::NoButton, 0, 0); }
 
-// One mouse move over the view: drags the picture with the right button,
-// redraws it through `viewCanvas` (on the view's bitmap) at its offset with a pending line gesture,
-// shows the colour under the mouse in a read-out box placed against the
-// component's width, and reports the offset to `status`. Moves off the
-// picture change nothing.
-void MovePictureView(const Bitmap* picture, ViewState& view, Canvas& viewCanvas, int componentWidth,
-                     Qt::MouseButtons buttons, int x, int y, const StatusSink& status);
+    // A move off the picture changes nothing.
+    void MouseMoved(Qt::MouseButtons buttons, int x, int y);
+    // A slanted segment adds nothing and draws no chart; presses off the
+    // picture are ignored.
+    void MousePressed(Qt::MouseButtons buttons, int x, int y);
+
+    const ViewState& State() const { return state_; }
+    // For tests that start from a given offset or a pending segment.
+    ViewState& State() { return state_; }
+
+private:
+    // Whether view position (x, y) lies on the picture; never without one.
+    bool Inside(int x, int y) const;
+
+    const std::unique_ptr<Bitmap>& picture_;
+    Bitmap& target_;
+    CanvasCache& cache_;
+    int componentWidth_;
+    Reports reports_;
+    ViewState state_;
+};
 
 } // namespace vireska

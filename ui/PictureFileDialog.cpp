@@ -1,4 +1,4 @@
-#include "OpenPictureDialog.h"
+#include "PictureFileDialog.h"
 
 #include "PreviewPane.h"
 
@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QStringList>
 #include <QTimer>
 #include <QTreeView>
 
@@ -35,9 +36,7 @@ void FitColumns(QTreeView* view)
         header->resizeSection(0, room);
 }
 
-} // namespace
-
-QStringList OpenPictureDialog::Filters()
+QStringList Filters()
 {
     return {
         QStringLiteral("All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"),
@@ -50,14 +49,16 @@ QStringList OpenPictureDialog::Filters()
     };
 }
 
-bool OpenPictureDialog::Execute(QWidget* owner)
+} // namespace
+
+std::optional<std::string> AskForPictureFile(QWidget* owner, const QString& folder)
 {
     QFileDialog dialog(owner);
     // Qt's own dialog, so that the preview pane can be placed inside it.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDirectory(InitialDir);
+    dialog.setDirectory(folder);
     dialog.setNameFilters(Filters());
     dialog.setObjectName(QStringLiteral("Open"));
     dialog.resize(kDialogSize);
@@ -85,9 +86,8 @@ bool OpenPictureDialog::Execute(QWidget* owner)
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PreviewPane::ShowPreviewOf);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    FileName = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
-    return true;
+        return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
 }
 
 } // namespace vireska
