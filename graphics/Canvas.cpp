@@ -48,6 +48,8 @@ RowSpan EllipseRow(std::int64_t w, std::int64_t h, std::int64_t j)
     return {(w - 1 - u) / 2, (w - 1 + u) / 2};
 }
 
+} // namespace
+
 // Bresenham's walk along a line's major axis, one pixel a step: the minor
 // coordinate at step i is the nearest to i*dn/dm, halves rounded away from
 // the start.
@@ -124,6 +126,8 @@ public:
     std::int64_t i = 0, end = 0, q = 0, r = 0, minorLeft = 0;
 };
 
+namespace {
+
 void Normalize(std::int64_t& a, std::int64_t& b)
 {
     if (b < a)
@@ -139,17 +143,13 @@ CanvasCache::CanvasCache() : font_(DefaultFont())
     font_.setStyleStrategy(QFont::NoAntialias);
 }
 
-const std::vector<CanvasCache::EllipseRowSegments>& CanvasCache::Ellipse(std::int64_t w,
-                                                                         std::int64_t h)
+void CanvasCache::Reshape(std::int64_t w, std::int64_t h)
 {
-    if (w != ellipseW_ || h != ellipseH_) {
-        ellipseRows_.resize(std::size_t(h));
-        for (std::int64_t j = 0; j < h; ++j)
-            ellipseRows_[std::size_t(j)] = EllipseSegments(w, h, j);
-        ellipseW_ = w;
-        ellipseH_ = h;
-    }
-    return ellipseRows_;
+    ellipseRows_.resize(std::size_t(h));
+    for (std::int64_t j = 0; j < h; ++j)
+        ellipseRows_[std::size_t(j)] = EllipseSegments(w, h, j);
+    ellipseW_ = w;
+    ellipseH_ = h;
 }
 
 const CanvasCache::RenderedText& CanvasCache::Text(const QString& text)
@@ -212,12 +212,6 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2, Color fill)
         std::memcpy(bitmap_.ScanLine(int(y)) + left * bitmap_.BytesPerPixel(), first, bytes);
 }
 
-void Canvas::DrawLine(int x1, int y1, int x2, int y2, Pen pen)
-{
-    std::int64_t phase = 0;
-    Line(x1, y1, x2, y2, pen, phase);
-}
-
 void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, Pen pen,
                   std::int64_t& phase)
 {
@@ -227,50 +221,58 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
     const std::int64_t mLimit = walk.xMajor ? bitmap_.StoredWidth() : bitmap_.StoredHeight();
     const std::int64_t nLimit = walk.xMajor ? bitmap_.StoredHeight() : bitmap_.StoredWidth();
     if (walk.Clip(mLimit, nLimit)) {
-        const PixelFormat format = bitmap_.Format();
-        const int bpp = bitmap_.BytesPerPixel();
-        const std::ptrdiff_t stride = bitmap_.BytesPerLine();
-        const std::ptrdiff_t majorStep = walk.xMajor ? walk.sm * bpp : walk.sm * stride;
-        const std::ptrdiff_t minorStep = walk.xMajor ? walk.sn * stride : walk.sn * bpp;
-        const std::int64_t m = walk.M(), n = walk.N();
-        std::uint8_t* p = bitmap_.ScanLine(int(walk.xMajor ? n : m)) + (walk.xMajor ? m : n) * bpp;
-        if (pen.style == PenStyle::Dash) {
-            for (std::int64_t dash = (phase + walk.i) % kDashPeriod; walk.i < walk.end;) {
-                if (dash < kDashOn)
-                    StorePixels(format, p, 1, pen.color);
-                if (++dash == kDashPeriod)
-                    dash = 0;
-                p += majorStep;
-                if (walk.Step()) {
-                    if (walk.minorLeft-- == 0)
-                        break;
-                    p += minorStep;
-                }
-            }
-        } else {
-            // Solid: whole runs of pixels that share a minor coordinate.
-            while (walk.i < walk.end) {
-                const std::int64_t untilMinorStep = walk.UntilMinorStep();
-                const std::int64_t run = std::min(untilMinorStep, walk.end - walk.i);
-                if (majorStep == bpp) {
-                    StorePixels(format, p, run, pen.color);
-                    p += bpp * run;
-                } else if (majorStep == -bpp) {
-                    StorePixels(format, p - bpp * (run - 1), run, pen.color);
-                    p -= bpp * run;
-                } else {
-                    for (std::int64_t k = 0; k < run; ++k, p += majorStep)
-                        StorePixels(format, p, 1, pen.color);
-                }
-                walk.i += run;
-                if (run < untilMinorStep || walk.minorLeft-- == 0)
+        if (bitmap_.Format() == PixelFormat::Rgb32)
+            Walk<PixelFormat::Rgb32>(walk, pen, phase);
+        else
+            Walk<PixelFormat::Bgr24>(walk, pen, phase);
+    }
+    phase = (phase + walk.dm) % kDashPeriod;
+}
+
+template <PixelFormat F> void Canvas::Walk(LineWalk& walk, Pen pen, std::int64_t phase)
+{
+    const std::uint32_t word = ToRgb32(pen.color);
+    const int bpp = bitmap_.BytesPerPixel();
+    const std::ptrdiff_t stride = bitmap_.BytesPerLine();
+    const std::ptrdiff_t majorStep = walk.xMajor ? walk.sm * bpp : walk.sm * stride;
+    const std::ptrdiff_t minorStep = walk.xMajor ? walk.sn * stride : walk.sn * bpp;
+    const std::int64_t m = walk.M(), n = walk.N();
+    std::uint8_t* p = bitmap_.ScanLine(int(walk.xMajor ? n : m)) + (walk.xMajor ? m : n) * bpp;
+    if (pen.style == PenStyle::Dash) {
+        for (std::int64_t dash = (phase + walk.i) % kDashPeriod; walk.i < walk.end;) {
+            if (dash < kDashOn)
+                StorePixels<F>(p, 1, word);
+            if (++dash == kDashPeriod)
+                dash = 0;
+            p += majorStep;
+            if (walk.Step()) {
+                if (walk.minorLeft-- == 0)
                     break;
-                walk.r += run * 2 * walk.dn - 2 * walk.dm;
                 p += minorStep;
             }
         }
+        return;
     }
-    phase = (phase + walk.dm) % kDashPeriod;
+    // Solid: whole runs of pixels that share a minor coordinate.
+    while (walk.i < walk.end) {
+        const std::int64_t untilMinorStep = walk.UntilMinorStep();
+        const std::int64_t run = std::min(untilMinorStep, walk.end - walk.i);
+        if (majorStep == bpp) {
+            StorePixels<F>(p, run, word);
+            p += bpp * run;
+        } else if (majorStep == -bpp) {
+            StorePixels<F>(p - bpp * (run - 1), run, word);
+            p -= bpp * run;
+        } else {
+            for (std::int64_t k = 0; k < run; ++k, p += majorStep)
+                StorePixels<F>(p, 1, word);
+        }
+        walk.i += run;
+        if (run < untilMinorStep || walk.minorLeft-- == 0)
+            break;
+        walk.r += run * 2 * walk.dn - 2 * walk.dm;
+        p += minorStep;
+    }
 }
 
 void Canvas::DrawRectangle(int x1, int y1, int x2, int y2, Pen outline, Color fill)
@@ -315,6 +317,23 @@ CanvasCache::EllipseRowSegments CanvasCache::EllipseSegments(std::int64_t w, std
     return seg;
 }
 
+template <PixelFormat F>
+[[gnu::always_inline]] inline void
+Canvas::EllipseInside(const CanvasCache::EllipseRowSegments* rows, std::int64_t l, std::int64_t t,
+                      std::int64_t h, Color outline, Color fill)
+{
+    const std::uint32_t pen = ToRgb32(outline);
+    const std::uint32_t inside = ToRgb32(fill);
+    const int bpp = bitmap_.BytesPerPixel();
+    for (std::int64_t j = 0; j < h; ++j) {
+        const CanvasCache::EllipseRowSegments& seg = rows[j];
+        std::uint8_t* row = bitmap_.ScanLine(int(t + j)) + l * bpp;
+        StorePixels<F>(row + seg.begin * bpp, seg.innerBegin - seg.begin, pen);
+        StorePixels<F>(row + seg.innerBegin * bpp, seg.innerEnd - seg.innerBegin, inside);
+        StorePixels<F>(row + seg.innerEnd * bpp, seg.end - seg.innerEnd, pen);
+    }
+}
+
 void Canvas::DrawEllipse(int x1, int y1, int x2, int y2, Pen outline, Color fill)
 {
     std::int64_t l = x1, r = x2, t = y1, b = y2;
@@ -331,15 +350,10 @@ void Canvas::DrawEllipse(int x1, int y1, int x2, int y2, Pen outline, Color fill
     if (rows && l >= 0 && t >= 0 && r <= bitmap_.StoredWidth() && b <= bitmap_.StoredHeight()) {
         // Wholly inside, as a chart's circles are: no clipping, a few
         // pixels a row.
-        const PixelFormat format = bitmap_.Format();
-        const int bpp = bitmap_.BytesPerPixel();
-        for (std::int64_t j = 0; j < h; ++j) {
-            const CanvasCache::EllipseRowSegments& seg = rows[j];
-            std::uint8_t* row = bitmap_.ScanLine(int(t + j)) + l * bpp;
-            StorePixels(format, row + seg.begin * bpp, seg.innerBegin - seg.begin, outline.color);
-            StorePixels(format, row + seg.innerBegin * bpp, seg.innerEnd - seg.innerBegin, fill);
-            StorePixels(format, row + seg.innerEnd * bpp, seg.end - seg.innerEnd, outline.color);
-        }
+        if (bitmap_.Format() == PixelFormat::Rgb32)
+            EllipseInside<PixelFormat::Rgb32>(rows, l, t, h, outline.color, fill);
+        else
+            EllipseInside<PixelFormat::Bgr24>(rows, l, t, h, outline.color, fill);
         return;
     }
     for (std::int64_t j = jFirst; j < jEnd; ++j) {

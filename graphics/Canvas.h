@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bitmap.h"
 #include "DefaultFont.h"
 #include "NamedColors.h"
 
@@ -12,7 +13,7 @@
 
 namespace vireska {
 
-class Bitmap;
+class LineWalk;
 
 enum class PenStyle { Solid, Dash };
 
@@ -48,7 +49,13 @@ private:
     static constexpr std::size_t kTextCacheSize = 64;
 
     static EllipseRowSegments EllipseSegments(std::int64_t w, std::int64_t h, std::int64_t j);
-    const std::vector<EllipseRowSegments>& Ellipse(std::int64_t w, std::int64_t h);
+    const std::vector<EllipseRowSegments>& Ellipse(std::int64_t w, std::int64_t h)
+    {
+        if (w != ellipseW_ || h != ellipseH_)
+            Reshape(w, h);
+        return ellipseRows_;
+    }
+    void Reshape(std::int64_t w, std::int64_t h);
     const RenderedText& Text(const QString& text);
 
     QFont font_;
@@ -73,7 +80,11 @@ public:
     void FillRect(int x1, int y1, int x2, int y2, Color fill);
     // From (x1, y1) towards (x2, y2), without the end pixel; dashes start at
     // the first pixel.
-    void DrawLine(int x1, int y1, int x2, int y2, Pen pen);
+    void DrawLine(int x1, int y1, int x2, int y2, Pen pen)
+    {
+        std::int64_t phase = 0;
+        Line(x1, y1, x2, y2, pen, phase);
+    }
     // Inscribed in the box, outlined with the pen and filled inside.
     void DrawEllipse(int x1, int y1, int x2, int y2, Pen outline, Color fill);
     // Outlined with the pen (one dash pattern round it, clockwise from the
@@ -96,6 +107,12 @@ private:
     // which is advanced by the pixels covered.
     void Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, Pen pen,
               std::int64_t& phase);
+    // The clipped walk's pixels, stored in the bitmap's format F.
+    template <PixelFormat F> void Walk(LineWalk& walk, Pen pen, std::int64_t phase);
+    // A cached ellipse wholly inside the bitmap, in its format F.
+    template <PixelFormat F>
+    void EllipseInside(const CanvasCache::EllipseRowSegments* rows, std::int64_t l, std::int64_t t,
+                       std::int64_t h, Color outline, Color fill);
 
     Bitmap& bitmap_;
     CanvasCache& cache_;

@@ -21,21 +21,32 @@ enum class PixelFormat {
 inline constexpr int kMaxSide = 65500;
 inline constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
 
-// Stores one colour in `count` consecutive pixels from `at` on: the one
-// place that knows how each format holds a colour.
-inline void StorePixels(PixelFormat format, std::uint8_t* at, std::int64_t count, Color c)
+// How a format stores a colour, given as its 0xffRRGGBB word: the one place
+// that knows each format's bytes. Compiled per format, so that drawing loops
+// that know their format store without asking again.
+template <PixelFormat F>
+inline void StorePixels(std::uint8_t* at, std::int64_t count, std::uint32_t word)
 {
-    if (format == PixelFormat::Rgb32) {
-        std::fill_n(reinterpret_cast<std::uint32_t*>(at), count, ToRgb32(c));
-    } else if (c == Color{}) {
-        std::memset(at, 0, std::size_t(count) * 3);
+    if constexpr (F == PixelFormat::Rgb32) {
+        auto* p = reinterpret_cast<std::uint32_t*>(at);
+        for (std::int64_t i = 0; i < count; ++i)
+            p[i] = word;
     } else {
         for (std::int64_t i = 0; i < count; ++i, at += 3) {
-            at[0] = c.b;
-            at[1] = c.g;
-            at[2] = c.r;
+            at[0] = std::uint8_t(word);
+            at[1] = std::uint8_t(word >> 8);
+            at[2] = std::uint8_t(word >> 16);
         }
     }
+}
+
+// The same for a format known only when running.
+inline void StorePixels(PixelFormat format, std::uint8_t* at, std::int64_t count, Color c)
+{
+    if (format == PixelFormat::Rgb32)
+        StorePixels<PixelFormat::Rgb32>(at, count, ToRgb32(c));
+    else
+        StorePixels<PixelFormat::Bgr24>(at, count, ToRgb32(c));
 }
 
 // Throws unless a picture of this size can be held.
