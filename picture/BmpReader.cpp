@@ -177,13 +177,20 @@ bool IsRle(const Header& h)
 
 using Palette = std::vector<std::array<std::uint8_t, 3>>; // b, g, r
 
+// The palette entries the header declares: all that its depth can index
+// when it gives no count.
+std::uint64_t DeclaredColours(const Header& h)
+{
+    return h.colorsUsed == 0 ? std::uint64_t(1) << h.bitCount : h.colorsUsed;
+}
+
 Palette ReadPalette(const Bytes& b, const Header& h)
 {
     Palette palette;
     if (h.bitCount > 8)
         return palette;
     const std::uint64_t full = std::uint64_t(1) << h.bitCount;
-    const std::uint64_t declared = h.colorsUsed == 0 ? full : h.colorsUsed;
+    const std::uint64_t declared = DeclaredColours(h);
     // Entries past what the pixels can index are never used; the declared
     // table must still fit in the file.
     b.At(h.paletteOffset, declared * std::uint64_t(h.paletteEntrySize));
@@ -328,7 +335,7 @@ template <class Put> void DecodeRle(const Bytes& b, const Header& h, int w, int 
     };
     while (row < hgt) {
         if (pos >= b.Size())
-            break; // the data ends without its end marker: the rest stays undefined
+            break; // the data ends without its end marker: the rest keeps colour 0
         const unsigned count = *b.At(pos, 1);
         const unsigned value = *b.At(pos + 1, 1);
         pos += 2;
@@ -428,9 +435,8 @@ bool ReadBmpPreview(const std::string& fileName, int side, Bitmap& out,
         Invalid();
     const Header h = ReadHeader(Bytes(head.data(), head.size()));
     if (h.bitCount <= 8) {
-        const std::uint64_t entries =
-            h.colorsUsed == 0 ? std::uint64_t(1) << h.bitCount : h.colorsUsed;
-        const std::uint64_t end = h.paletteOffset + entries * std::uint64_t(h.paletteEntrySize);
+        const std::uint64_t end =
+            h.paletteOffset + DeclaredColours(h) * std::uint64_t(h.paletteEntrySize);
         if (end > head.size() && end <= std::min(size, kLongestHead)) {
             head.resize(std::size_t(end));
             if (!ReadAt(file.get(), 0, head.data(), head.size(), fileName))
