@@ -6,7 +6,7 @@
 # Usage: startup_vs_bare.sh BUILD_DIR [N]   (BUILD_DIR as build/default)
 set -euo pipefail
 build=$1
-runs=${2:-11}
+runs=${2:-21}
 for program in app/vireska bench/vireska_bare_window bench/first_window; do
     [ -x "$build/$program" ] || { echo "missing $build/$program: build it first"; exit 2; }
 done
