@@ -344,8 +344,6 @@ void Canvas::DrawEllipse(int x1, int y1, int x2, int y2, Pen outline, Color fill
     if (w == 0 || h == 0)
         return;
     const bool cacheable = h <= CanvasCache::kEllipseCacheRows;
-    const std::int64_t jFirst = std::max<std::int64_t>(0, -t);
-    const std::int64_t jEnd = std::min<std::int64_t>(h, bitmap_.StoredHeight() - t);
     const auto* rows = cacheable ? cache_.Ellipse(w, h).data() : nullptr;
     if (rows && l >= 0 && t >= 0 && r <= bitmap_.StoredWidth() && b <= bitmap_.StoredHeight()) {
         // Wholly inside, as a chart's circles are: no clipping, a few
@@ -356,6 +354,8 @@ void Canvas::DrawEllipse(int x1, int y1, int x2, int y2, Pen outline, Color fill
             EllipseInside<PixelFormat::Bgr24>(rows, l, t, h, outline.color, fill);
         return;
     }
+    const std::int64_t jFirst = std::max<std::int64_t>(0, -t);
+    const std::int64_t jEnd = std::min<std::int64_t>(h, bitmap_.StoredHeight() - t);
     for (std::int64_t j = jFirst; j < jEnd; ++j) {
         const CanvasCache::EllipseRowSegments seg =
             rows ? rows[j] : CanvasCache::EllipseSegments(w, h, j);
