@@ -232,7 +232,7 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
 template <PixelFormat F> void Canvas::Walk(LineWalk& walk, Pen pen, std::int64_t phase)
 {
     const std::uint32_t word = ToRgb32(pen.color);
-    const int bpp = bitmap_.BytesPerPixel();
+    constexpr int bpp = F == PixelFormat::Rgb32 ? 4 : 3;
     const std::ptrdiff_t stride = bitmap_.BytesPerLine();
     const std::ptrdiff_t majorStep = walk.xMajor ? walk.sm * bpp : walk.sm * stride;
     const std::ptrdiff_t minorStep = walk.xMajor ? walk.sn * stride : walk.sn * bpp;
@@ -318,13 +318,12 @@ CanvasCache::EllipseRowSegments CanvasCache::EllipseSegments(std::int64_t w, std
 }
 
 template <PixelFormat F>
-[[gnu::always_inline]] inline void
-Canvas::EllipseInside(const CanvasCache::EllipseRowSegments* rows, std::int64_t l, std::int64_t t,
-                      std::int64_t h, Color outline, Color fill)
+void Canvas::EllipseInside(const CanvasCache::EllipseRowSegments* rows, std::int64_t l,
+                           std::int64_t t, std::int64_t h, Color outline, Color fill)
 {
     const std::uint32_t pen = ToRgb32(outline);
     const std::uint32_t inside = ToRgb32(fill);
-    const int bpp = bitmap_.BytesPerPixel();
+    constexpr int bpp = F == PixelFormat::Rgb32 ? 4 : 3;
     for (std::int64_t j = 0; j < h; ++j) {
         const CanvasCache::EllipseRowSegments& seg = rows[j];
         std::uint8_t* row = bitmap_.ScanLine(int(t + j)) + l * bpp;
@@ -368,15 +367,21 @@ void Canvas::DrawEllipse(int x1, int y1, int x2, int y2, Pen outline, Color fill
 void Canvas::DrawText(int x, int y, const QString& text, Color background)
 {
     const CanvasCache::RenderedText& r = cache_.Text(text);
+    // The glyphs' columns that lie on the bitmap.
+    const std::int64_t first = std::max<std::int64_t>(0, -std::int64_t(x));
+    const std::int64_t end =
+        std::min<std::int64_t>(r.width, bitmap_.StoredWidth() - std::int64_t(x));
     for (int row = 0; row < r.height; ++row) {
         const std::int64_t py = std::int64_t(y) + row;
         Span(py, x, std::int64_t(x) + r.width, background);
-        if (py < 0 || py >= bitmap_.StoredHeight())
+        if (py < 0 || py >= bitmap_.StoredHeight() || first >= end)
             continue;
         const std::uint8_t* ink = r.ink.data() + std::size_t(row) * std::size_t(r.width);
-        for (int col = 0; col < r.width; ++col)
+        std::uint8_t* at =
+            bitmap_.ScanLine(int(py)) + (std::int64_t(x) + first) * bitmap_.BytesPerPixel();
+        for (std::int64_t col = first; col < end; ++col, at += bitmap_.BytesPerPixel())
             if (ink[col])
-                Span(py, std::int64_t(x) + col, std::int64_t(x) + col + 1, kBlack);
+                StorePixels(bitmap_.Format(), at, 1, kBlack);
     }
 }
 
