@@ -95,8 +95,9 @@ MainWindow::MainWindow()
     move(kScreenPos);
     resize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
 
-    // Qt paints every widget into the window's backing store and puts it on
-    // screen whole: painting is double-buffered.
+    // Nothing to turn on for double buffering: Qt paints every widget into
+    // the window's backing store and puts it on screen whole.
+
     pictureFolder_ = QCoreApplication::applicationDirPath();
     setAcceptDrops(true);
     RunGuarded(this, [this] { DrawChart(); });

@@ -56,10 +56,10 @@ RowSpan EllipseRow(std::int64_t w, std::int64_t h, std::int64_t j)
 class LineWalk {
 public:
     LineWalk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
-        : xMajor((x1 > x0 ? x1 - x0 : x0 - x1) >= (y1 > y0 ? y1 - y0 : y0 - y1)),
-          dm(xMajor ? (x1 > x0 ? x1 - x0 : x0 - x1) : (y1 > y0 ? y1 - y0 : y0 - y1)),
-          dn(xMajor ? (y1 > y0 ? y1 - y0 : y0 - y1) : (x1 > x0 ? x1 - x0 : x0 - x1)),
-          m0(xMajor ? x0 : y0), n0(xMajor ? y0 : x0), sm((xMajor ? x1 > x0 : y1 > y0) ? 1 : -1),
+        : xMajor(Distance(x0, x1) >= Distance(y0, y1)),
+          dm(xMajor ? Distance(x0, x1) : Distance(y0, y1)),
+          dn(xMajor ? Distance(y0, y1) : Distance(x0, x1)), m0(xMajor ? x0 : y0),
+          n0(xMajor ? y0 : x0), sm((xMajor ? x1 > x0 : y1 > y0) ? 1 : -1),
           sn(dn == 0 ? 0 : ((xMajor ? y1 > y0 : x1 > x0) ? 1 : -1))
     {
     }
@@ -124,6 +124,9 @@ public:
     const std::int64_t dm, dn, m0, n0;
     const int sm, sn;
     std::int64_t i = 0, end = 0, q = 0, r = 0, minorLeft = 0;
+
+private:
+    static std::int64_t Distance(std::int64_t a, std::int64_t b) { return b > a ? b - a : a - b; }
 };
 
 namespace {

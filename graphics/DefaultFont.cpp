@@ -1,13 +1,12 @@
 #include "DefaultFont.h"
 
+#include "ReadoutBox.h"
+
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QStringList>
-
-#include <algorithm>
 
 namespace vireska {
 
@@ -50,19 +49,6 @@ QFont ChooseDefaultFont()
 }
 
 } // namespace
-
-bool FitsReadout(const QFont& font)
-{
-    const QFontMetrics metrics(font);
-    int digit = 0;
-    for (char d = '0'; d <= '9'; ++d)
-        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(d)));
-    // Values run up to three digits; the labels are both read-outs'.
-    for (const char* label : {"R: ", "G: ", "B: ", "Jas: ", "R-śr: ", "G-śr: ", "B-śr: "})
-        if (metrics.horizontalAdvance(QString::fromUtf8(label)) + 3 * digit > kReadoutTextRoom)
-            return false;
-    return true;
-}
 
 QFont DefaultFont()
 {

@@ -10,12 +10,4 @@ namespace vireska {
 // first call, from the fonts installed then.
 QFont DefaultFont();
 
-// Where a read-out box's texts start, in from the box's right side, and the
-// pixels that leaves them up to its outline.
-constexpr int kReadoutTextInset = 50;
-constexpr int kReadoutTextRoom = kReadoutTextInset - 1;
-
-// Whether every read-out line, at its widest, fits kReadoutTextRoom.
-bool FitsReadout(const QFont& font);
-
 } // namespace vireska

@@ -22,4 +22,12 @@ struct ReadoutBox {
 
 void DrawReadoutBox(Canvas& canvas, const ReadoutBox& box);
 
+// Where the texts start, in from the box's right side, and the pixels that
+// leaves them up to its outline.
+constexpr int kReadoutTextInset = 50;
+constexpr int kReadoutTextRoom = kReadoutTextInset - 1;
+
+// Whether every read-out line, at its widest, fits kReadoutTextRoom in `font`.
+bool FitsReadout(const QFont& font);
+
 } // namespace vireska

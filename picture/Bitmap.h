@@ -3,10 +3,8 @@
 #include "Color.h"
 #include "PictureMemory.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 namespace vireska {

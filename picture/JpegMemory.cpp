@@ -7,7 +7,6 @@
 #include "PictureMemory.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>

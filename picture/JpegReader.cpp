@@ -101,9 +101,6 @@ Outcome ConsumeFirstCompleteScan(jpeg_decompress_struct& cinfo, const ErrorManag
     }
 }
 
-// The libjpeg part, kept free of objects with destructors between setjmp and
-// the library's calls, so that the jump back skips nothing that needs running.
-// Failed comes with `err` describing the decoder's error.
 // The compressed data: in memory, or read from a file as the decoder needs it.
 struct Source {
     const unsigned char* data = nullptr;
@@ -111,6 +108,9 @@ struct Source {
     std::FILE* file = nullptr;
 };
 
+// The libjpeg part, kept free of objects with destructors between setjmp and
+// the library's calls, so that the jump back skips nothing that needs running.
+// Failed comes with `err` describing the decoder's error.
 Outcome Decode(const Source& source, Bitmap& out, ErrorManager& err, std::vector<JSAMPLE>& cmykRow,
                std::optional<PageFaultAhead>& faultAhead, const Request& request)
 {

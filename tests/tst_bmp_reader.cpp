@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "BmpReader.h"
 #include "PictureError.h"
+#include "SamePixels.h"
 #include "TestData.h"
 #include "TestPrinters.h"
 
@@ -46,16 +47,6 @@ QString Decode(const QByteArray& data, Bitmap& out)
         return QString::fromUtf8(e.what());
     }
     return {};
-}
-
-bool SamePixels(const Bitmap& a, const Bitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(a.Width()) * 3) != 0)
-            return false;
-    return true;
 }
 
 void VerifyMatchesReference(const QString& file)

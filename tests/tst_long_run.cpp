@@ -3,6 +3,7 @@
 // than the picture it shows.
 #include "BoxCapture.h"
 #include "FileDrops.h"
+#include "JpegScans.h"
 #include "MainWindow.h"
 #include "PictureFile.h"
 #include "TestData.h"
@@ -108,8 +109,7 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
     QFile progressiveFile(progressive);
     QVERIFY(progressiveFile.open(QIODevice::ReadOnly));
     const QByteArray progressiveData = progressiveFile.readAll();
-    const qsizetype secondScan =
-        progressiveData.indexOf("\xff\xda", progressiveData.indexOf("\xff\xda") + 2);
+    const qsizetype secondScan = ScanHeader(progressiveData, 2);
     QVERIFY(secondScan > 0);
     const QString badScan = Copy(dir, progressive, QStringLiteral("badscan.jpg"),
                                  progressiveData.size(), "\x77", secondScan + 5);

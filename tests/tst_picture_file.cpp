@@ -4,6 +4,7 @@
 #include "FailingThreadStart.h"
 #include "PictureError.h"
 #include "PictureFile.h"
+#include "SamePixels.h"
 #include "TestData.h"
 #include "TestPrinters.h"
 
@@ -83,17 +84,6 @@ void VerifySameAs(const Bitmap& picture, const Pnm& ref)
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
         }
     }
-}
-
-bool SamePixels(const Bitmap& a, const Bitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.Format() != b.Format())
-        return false;
-    const std::size_t row = std::size_t(a.Width()) * std::size_t(a.BytesPerPixel());
-    for (int y = 0; y < a.Height(); ++y)
-        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), row) != 0)
-            return false;
-    return true;
 }
 
 // The error a load gives, or nothing.

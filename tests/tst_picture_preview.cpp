@@ -5,8 +5,10 @@
 #include "BmpReader.h"
 #include "JpegMemory.h"
 #include "JpegReader.h"
+#include "JpegScans.h"
 #include "PictureError.h"
 #include "PictureFile.h"
+#include "SamePixels.h"
 #include "TestData.h"
 #include "TestPrinters.h"
 
@@ -93,34 +95,6 @@ QString Progressive(const QTemporaryDir& dir, int w, int h, QStringList options)
     const QStringList arguments = QStringList{QStringLiteral("-progressive")} + options +
                                   QStringList{QStringLiteral("-outfile"), jpeg, ppm};
     return QProcess::execute(QStringLiteral("cjpeg"), arguments) == 0 ? jpeg : QString();
-}
-
-bool SamePixels(const Bitmap& a, const Bitmap& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (!(a.Pixel(x, y) == b.Pixel(x, y)))
-                return false;
-    return true;
-}
-
-// Where the n-th scan's entropy-coded data lies in a JPEG file: after its
-// header, up to the next marker (0xff followed by neither 0 nor a restart).
-std::pair<qsizetype, qsizetype> ScanData(const QByteArray& jpeg, int n)
-{
-    qsizetype sos = -2;
-    for (int i = 0; i < n; ++i)
-        if ((sos = jpeg.indexOf("\xff\xda", sos + 2)) < 0)
-            return {-1, -1};
-    const qsizetype begin = sos + 2 + (uchar(jpeg[sos + 2]) << 8 | uchar(jpeg[sos + 3]));
-    for (qsizetype at = begin; at + 1 < jpeg.size(); ++at) {
-        const uchar next = uchar(jpeg[at + 1]);
-        if (uchar(jpeg[at]) == 0xff && next != 0 && (next < 0xd0 || next > 0xd7))
-            return {begin, at};
-    }
-    return {-1, -1};
 }
 
 } // namespace
@@ -414,7 +388,7 @@ void TestPicturePreview::largeBlocksAreGivenBack()
         QFile in(path);
         QVERIFY(in.open(QIODevice::ReadOnly));
         const QByteArray data = in.readAll();
-        const qsizetype second = data.indexOf("\xff\xda", data.indexOf("\xff\xda") + 2);
+        const qsizetype second = ScanHeader(data, 2);
         QVERIFY(second > 0);
         // Its first component selector names no component.
         path = Patched(dir, path, QStringLiteral("damaged.jpg"), int(second) + 5, "\x77");

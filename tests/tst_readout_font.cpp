@@ -4,6 +4,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "DefaultFont.h"
+#include "ReadoutBox.h"
 #include "TestPrinters.h"
 
 #include <QFontDatabase>
