@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "BitmapWidget.h"
+#include "BusyCursor.h"
 #include "Credits.h"
 #include "DefaultFont.h"
 #include "ErrorGuard.h"
@@ -12,9 +13,9 @@
 #include "RenderChart.h"
 #include "StatusBar.h"
 
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -30,13 +31,22 @@ constexpr int kStatusHeight = 19;
 constexpr int kStatusPanelWidth = 150;
 constexpr QPoint kScreenPos(192, 114);
 
-// Accepts a drag that carries a local file, refuses any other.
-void AcceptLocalFile(QDropEvent* event)
+// A drag that carries a local file is taken as a copy, or as a link where
+// the source offers no copy; never as a move, which would tell the source
+// that it may delete what it dragged. Whether it is taken.
+bool AcceptLocalFile(QDropEvent* event)
 {
-    if (FirstDroppedFile(event->mimeData()))
-        event->acceptProposedAction();
-    else
+    const Qt::DropActions offered = event->possibleActions();
+    const Qt::DropAction action = offered.testFlag(Qt::CopyAction)   ? Qt::CopyAction
+                                  : offered.testFlag(Qt::LinkAction) ? Qt::LinkAction
+                                                                     : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction || !FirstDroppedFile(event->mimeData())) {
         event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
 }
 
 } // namespace
@@ -98,7 +108,6 @@ MainWindow::MainWindow()
     // Nothing to turn on for double buffering: Qt paints every widget into
     // the window's backing store and puts it on screen whole.
 
-    pictureFolder_ = QCoreApplication::applicationDirPath();
     setAcceptDrops(true);
     RunGuarded(this, [this] { DrawChart(); });
 }
@@ -124,8 +133,11 @@ QString MainWindow::HelpText()
 
 void MainWindow::OpenPicture()
 {
-    if (const std::optional<std::string> file = AskForPictureFile(this, pictureFolder_))
-        LoadPicture(*file);
+    const std::optional<QString> file = AskForPictureFile(this, dialogFile_);
+    if (!file)
+        return;
+    dialogFile_ = *file;
+    LoadPicture(QFile::encodeName(*file).toStdString());
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -140,13 +152,10 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
+    if (!AcceptLocalFile(event))
+        return;
     // Only the first file of a drop is opened.
     const std::optional<std::string> name = FirstDroppedFile(event->mimeData());
-    if (!name) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
     RunGuarded(this, [&] { OpenDroppedFile(*name); });
 }
 
@@ -157,11 +166,18 @@ void MainWindow::OpenDroppedFile(const std::string& fileName)
 
 void MainWindow::LoadPicture(const std::string& fileName)
 {
-    SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
-    // Decoded aside, so that a failure leaves SourceBitmap the new empty bitmap.
-    auto picture = std::make_unique<Bitmap>(PixelFormat::Bgr24);
-    const PictureKind kind = ReadPictureFile(fileName, *picture);
-    SetPicture(std::move(picture));
+    PictureKind kind;
+    {
+        // Until the picture is on screen; an error unwinds past it before
+        // its box opens.
+        const BusyCursor busy;
+        SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+        // Decoded aside, so that a failure leaves SourceBitmap the new empty bitmap.
+        auto picture = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+        kind = ReadPictureFile(fileName, *picture);
+        SetPicture(std::move(picture));
+        pictureWidget_->repaint();
+    }
     if (kind == PictureKind::Unsupported)
         ShowMessage(this, QMessageBox::Information, QStringLiteral("Vireska"),
                     QString::fromUtf8(kUnsupportedPictureText));

@@ -41,10 +41,6 @@ public:
     // corner.
     void SetPicture(std::unique_ptr<Bitmap> picture);
 
-    // Where the open dialog starts: the program's own folder at first.
-    const QString& PictureFolder() const { return pictureFolder_; }
-    void SetPictureFolder(const QString& folder) { pictureFolder_ = folder; }
-
     static QString HelpText();
 
 protected:
@@ -71,7 +67,7 @@ private:
     QAction* openAction_ = nullptr;
     QAction* helpAction_ = nullptr;
     std::unique_ptr<PictureView> pictureView_;
-    QString pictureFolder_;
+    QString dialogFile_; // the file last chosen in the open dialog, where it starts again
 };
 
 } // namespace vireska

@@ -5,6 +5,7 @@
 // the times it prints are what bench/dialog_previews.sh sums up.
 #include "MainWindow.h"
 #include "PreviewPane.h"
+#include "UserFolders.h"
 #include "WindowParts.h"
 
 #include <QAbstractItemView>
@@ -13,6 +14,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -62,10 +64,12 @@ void TestDialogKeys::downKeyMovesAtOnceWhilePreviewing()
     QVERIFY2(!folder.isEmpty(), "VIRESKA_PHOTO_FOLDER is not set");
     const int photos = int(QDir(folder).entryList({QStringLiteral("*.jpg")}).size());
     QVERIFY(photos >= 4);
+    // The dialog starts in the user's pictures folder: the photos.
+    QTemporaryDir config;
+    QVERIFY(NamePicturesFolder(config.path(), folder));
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.SetPictureFolder(folder);
 
     std::vector<qint64> latencies;
     std::vector<qint64> previewTimes;

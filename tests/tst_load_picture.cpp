@@ -15,6 +15,7 @@
 #include "WindowParts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -23,6 +24,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 using namespace vireska;
 
@@ -54,6 +59,12 @@ private Q_SLOTS:
     void dialogHasTheFiltersAndLoadsTheChosenFile();
     void cancelledDialogChangesNothing();
     void droppedNamesReachTheFileSystemAsTheyCame();
+    void dropsAreTakenAsCopiesNeverAsMoves_data();
+    void dropsAreTakenAsCopiesNeverAsMoves();
+    void messageBoxesShowNamesAsTheyAre_data();
+    void messageBoxesShowNamesAsTheyAre();
+    void waitCursorShowsWhileAPictureLoads_data();
+    void waitCursorShowsWhileAPictureLoads();
 };
 
 void TestLoadPicture::dropLoadsTheFirstFileOnly()
@@ -194,7 +205,6 @@ void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
     MainWindow window;
     const QString file = TestData(QStringLiteral("jpeg/testimgint.jpg"));
     QStringList filters;
-    QString directory;
     bool hasPreview = false;
     QSize previewSize;
     QString brokenPreview;
@@ -202,7 +212,6 @@ void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         filters = dialog->nameFilters();
-        directory = dialog->directory().absolutePath();
         auto* preview = dialog->findChild<QLabel*>(QStringLiteral("preview"));
         hasPreview = preview != nullptr;
         if (!preview)
@@ -228,7 +237,6 @@ void TestLoadPicture::dialogHasTheFiltersAndLoadsTheChosenFile()
                      QStringLiteral("JPEG Image File (*.jpeg)"), QStringLiteral("Bitmaps (*.bmp)"),
                      QStringLiteral("Icons (*.ico)"), QStringLiteral("Enhanced Metafiles (*.emf)"),
                      QStringLiteral("Metafiles (*.wmf)")}));
-    QCOMPARE(directory, QCoreApplication::applicationDirPath());
     QVERIFY(hasPreview);
     QCOMPARE(previewSize, QSize(200, 131)); // 227 x 149, scaled to the 200-pixel pane
     QCOMPARE(brokenPreview, QStringLiteral("(brak podglądu)"));
@@ -265,6 +273,162 @@ void TestLoadPicture::droppedNamesReachTheFileSystemAsTheyCame()
     QVERIFY(window.SourceBitmap);
     QCOMPARE(window.SourceBitmap->Width(), 127);
     std::remove(name.constData()); // Qt cannot name it to clean up
+}
+
+void TestLoadPicture::dropsAreTakenAsCopiesNeverAsMoves_data()
+{
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<Qt::DropAction>("taken");
+    const auto copyOrMove = Qt::DropActions(Qt::CopyAction | Qt::MoveAction);
+    QTest::newRow("copy or move") << copyOrMove << Qt::KeyboardModifiers() << Qt::CopyAction;
+    // Shift makes a move the proposed action.
+    QTest::newRow("copy or move, Shift held")
+        << copyOrMove << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::CopyAction;
+    QTest::newRow("every action") << Qt::DropActions(Qt::CopyAction | Qt::MoveAction |
+                                                     Qt::LinkAction)
+                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::CopyAction;
+    QTest::newRow("link or move") << Qt::DropActions(Qt::LinkAction | Qt::MoveAction)
+                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::LinkAction;
+    QTest::newRow("link only") << Qt::DropActions(Qt::LinkAction) << Qt::KeyboardModifiers()
+                               << Qt::LinkAction;
+    QTest::newRow("move only") << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers()
+                               << Qt::IgnoreAction;
+}
+
+void TestLoadPicture::dropsAreTakenAsCopiesNeverAsMoves()
+{
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(Qt::DropAction, taken);
+    BoxCapture boxes;
+    MainWindow window;
+    QCOMPARE(Drop(&window, UriList({TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))}), offered,
+                  modifiers),
+             taken);
+    QVERIFY(boxes.boxes.empty());
+    if (taken == Qt::IgnoreAction) {
+        QVERIFY(!window.SourceBitmap);
+        // Refused at every step of the drag, so the cursor says so throughout.
+        QMimeData mime;
+        mime.setData(QStringLiteral("text/uri-list"),
+                     UriList({TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))}));
+        QDragMoveEvent move(QPoint(20, 20), offered, &mime, Qt::NoButton, modifiers);
+        QApplication::sendEvent(&window, &move);
+        QVERIFY(!move.isAccepted());
+    } else {
+        QVERIFY(window.SourceBitmap);
+        QCOMPARE(window.SourceBitmap->Width(), 127);
+    }
+}
+
+void TestLoadPicture::messageBoxesShowNamesAsTheyAre_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bold tag") << QStringLiteral("x<b>y.jpg");
+    QTest::newRow("entity") << QStringLiteral("a&amp;b.jpg");
+    QTest::newRow("image tag") << QStringLiteral(
+        "<img src=\"/usr/share/pixmaps/debian-logo.png\">.jpg");
+    QTest::newRow("newline") << QStringLiteral("first\nsecond.jpg");
+}
+
+void TestLoadPicture::messageBoxesShowNamesAsTheyAre()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(name);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The real box, read while it is open.
+    QString shown;
+    Qt::TextFormat labelFormat = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        shown = label->text();
+        labelFormat = label->textFormat();
+        box->accept();
+    });
+    QVERIFY(Drop(&window, UriList({missing})));
+    QCOMPARE(shown,
+             QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
+    QCOMPARE(labelFormat, Qt::PlainText);
+
+    // The help box is plain text as well.
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        labelFormat = box->textFormat();
+        box->accept();
+    });
+    labelFormat = Qt::AutoText;
+    HelpActionOf(window)->trigger();
+    QCOMPARE(labelFormat, Qt::PlainText);
+}
+
+void TestLoadPicture::waitCursorShowsWhileAPictureLoads_data()
+{
+    // A file, made in `dir` where the fixtures have none; whether the load
+    // puts a picture on screen, and how many boxes it opens.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("painted");
+    QTest::addColumn<int>("boxCount");
+    QTest::newRow("picture") << TestData(QStringLiteral("jpeg/testorig.jpg")) << true << 0;
+    QTest::newRow("damaged") << TestData(QStringLiteral("bmpsuite/b/shortfile.bmp")) << false << 1;
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/a.bmp") << false << 1;
+    QTest::newRow("refused folder") << QStringLiteral("folder.jpg") << false << 1;
+    QTest::newRow("unsupported") << QStringLiteral("photo.png") << true << 1;
+}
+
+void TestLoadPicture::waitCursorShowsWhileAPictureLoads()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, painted);
+    QFETCH(int, boxCount);
+    QTemporaryDir dir;
+    if (file == QLatin1String("folder.jpg")) {
+        file = dir.filePath(file);
+        QVERIFY(QDir().mkdir(file));
+    } else if (file == QLatin1String("photo.png")) {
+        file = dir.filePath(file);
+        QVERIFY(QFile::copy(TestData(QStringLiteral("jpeg/testorig.jpg")), file));
+    }
+    // The override cursor when the picture is painted and when a box opens.
+    auto overrideShape = []() -> std::optional<Qt::CursorShape> {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor ? std::optional(cursor->shape()) : std::nullopt;
+    };
+    std::vector<std::optional<Qt::CursorShape>> atPaint;
+    std::vector<std::optional<Qt::CursorShape>> atBox;
+    SetMessageHook([&](QWidget*, QMessageBox::Icon, const QString&, const QString&) {
+        atBox.push_back(overrideShape());
+    });
+    struct PaintWatch : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                seen();
+            return false;
+        }
+    } watch;
+    watch.seen = [&] { atPaint.push_back(overrideShape()); };
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PictureWidgetOf(window)->installEventFilter(&watch);
+    Drop(&window, UriList({file}));
+    PictureWidgetOf(window)->removeEventFilter(&watch);
+    SetMessageHook({});
+    // The picture is on screen while the wait cursor still shows; every box
+    // opens after it went.
+    if (painted)
+        QCOMPARE(atPaint, (std::vector<std::optional<Qt::CursorShape>>{Qt::WaitCursor}));
+    QCOMPARE(atBox, std::vector<std::optional<Qt::CursorShape>>(std::size_t(boxCount)));
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestLoadPicture)

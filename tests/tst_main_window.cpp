@@ -144,8 +144,6 @@ void TestMainWindow::creationSetsUpTheWindow()
 {
     MainWindow window;
     QVERIFY(!window.testAttribute(Qt::WA_PaintOnScreen));
-    QCOMPARE(window.PictureFolder(), QCoreApplication::applicationDirPath());
-    QVERIFY(!window.PictureFolder().endsWith(QLatin1Char('/')));
     QVERIFY(window.acceptDrops());
     QCOMPARE(ChartWidgetOf(window)->Picture().Width(), 330);
     QCOMPARE(ChartWidgetOf(window)->Picture().Height(), 300);

@@ -25,6 +25,8 @@ void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
         return;
     }
     QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    // A file name in the text is shown as it is, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -9,8 +9,9 @@ class QWidget;
 
 namespace vireska {
 
-// A modal message box owned by `owner`, with an icon and one OK button;
-// returns when the user closes it. Line breaks may be CR LF.
+// A modal message box owned by `owner`, with an icon and one OK button,
+// showing `text` as plain text; returns when the user closes it. Line breaks
+// may be CR LF.
 void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
                  const QString& text);
 

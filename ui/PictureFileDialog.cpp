@@ -2,10 +2,13 @@
 
 #include "PreviewPane.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <QTreeView>
@@ -49,16 +52,38 @@ QStringList Filters()
     };
 }
 
+// Qt's file dialog keeps its state in the user's QtProject.conf (read when
+// it is made, written when it goes) and reads the system's too. Both are
+// pointed at a folder that cannot exist, below a device file: nothing is
+// read, no write can succeed, and no other file is touched.
+void KeepNoDialogSettings()
+{
+    static const bool redirected = [] {
+        const QString nowhere = QStringLiteral("/dev/null");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, nowhere);
+        return true;
+    }();
+    (void)redirected;
+}
+
+QString FirstFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
 } // namespace
 
-std::optional<std::string> AskForPictureFile(QWidget* owner, const QString& folder)
+std::optional<QString> AskForPictureFile(QWidget* owner, const QString& lastFile)
 {
+    KeepNoDialogSettings();
     QFileDialog dialog(owner);
     // Qt's own dialog, so that the preview pane can be placed inside it.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDirectory(folder);
+    dialog.setDirectory(lastFile.isEmpty() ? FirstFolder() : QFileInfo(lastFile).absolutePath());
     dialog.setNameFilters(Filters());
     dialog.setObjectName(QStringLiteral("Open"));
     dialog.resize(kDialogSize);
@@ -84,10 +109,15 @@ std::optional<std::string> AskForPictureFile(QWidget* owner, const QString& fold
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1, Qt::AlignTop);
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PreviewPane::ShowPreviewOf);
+    if (!lastFile.isEmpty()) {
+        dialog.selectFile(lastFile);
+        // Selecting a file by name does not make it the current one.
+        preview->ShowPreviewOf(lastFile);
+    }
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace vireska
