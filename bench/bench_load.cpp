@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace vireska;
 
@@ -42,6 +44,19 @@ const QString& PictureDir()
         progressive.setProgressiveScanWrite(true);
         progressive.write(image);
         image.save(d->filePath(QStringLiteral("photo.bmp")), "BMP");
+        // cjpeg's standard progressive script at each chroma sampling.
+        const QString ppm = d->filePath(QStringLiteral("photo.ppm"));
+        image.save(ppm, "PPM");
+        for (const auto& [name, sampling] :
+             {std::pair{"444", "1x1"}, {"422", "2x1"}, {"420", "2x2"}})
+            if (QProcess::execute(
+                    QStringLiteral("cjpeg"),
+                    {QStringLiteral("-progressive"), QStringLiteral("-quality"),
+                     QStringLiteral("90"), QStringLiteral("-sample"), QString::fromLatin1(sampling),
+                     QStringLiteral("-outfile"),
+                     d->filePath(QStringLiteral("progressive%1.jpg").arg(QLatin1String(name))),
+                     ppm}) != 0)
+                std::abort(); // cjpeg is part of libjpeg-turbo-progs
         return d;
     }();
     static const QString path = dir->path();
@@ -79,6 +94,17 @@ BENCHMARK_CAPTURE(Preview, jpeg, "photo.jpg")
 BENCHMARK_CAPTURE(Preview, progressive, "progressive.jpg")
     ->Name("BM_PreviewJpeg/progressive20MP")
     ->Unit(benchmark::kMillisecond);
+// A progressive file's preview, from its first scan, at each chroma sampling;
+// each beside its full load below.
+BENCHMARK_CAPTURE(Preview, progressive444, "progressive444.jpg")
+    ->Name("BM_PreviewJpeg/progressive/444")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Preview, progressive422, "progressive422.jpg")
+    ->Name("BM_PreviewJpeg/progressive/422")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Preview, progressive420, "progressive420.jpg")
+    ->Name("BM_PreviewJpeg/progressive/420")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Preview, bmp, "photo.bmp")
     ->Name("BM_PreviewBmp/20MP")
     ->Unit(benchmark::kMillisecond);
@@ -87,6 +113,15 @@ BENCHMARK_CAPTURE(LoadPicture, jpeg, "photo.jpg")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, progressive, "progressive.jpg")
     ->Name("BM_LoadPicture/progressive")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadPicture, progressive444, "progressive444.jpg")
+    ->Name("BM_LoadPicture/progressive/444")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadPicture, progressive422, "progressive422.jpg")
+    ->Name("BM_LoadPicture/progressive/422")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadPicture, progressive420, "progressive420.jpg")
+    ->Name("BM_LoadPicture/progressive/420")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, bmp, "photo.bmp")
     ->Name("BM_LoadPicture/bmp")

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vireska {
@@ -26,16 +27,35 @@ constexpr std::uint32_t BI_ALPHABITFIELDS = 6;
     throw PictureError("Bitmap image is not valid");
 }
 
-// Little-endian reads that never look past the end of the data.
+// A part of a file read into memory, `offset` bytes from its start.
+struct FilePart {
+    const unsigned char* data = nullptr;
+    std::uint64_t size = 0;
+    std::uint64_t offset = 0;
+};
+
+// Little-endian reads at offsets in a file that never look past the parts
+// of it that were read: the whole file, or its head and its pixel data.
 class Bytes {
 public:
-    Bytes(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
-    std::size_t Size() const { return size_; }
+    Bytes(const unsigned char* data, std::size_t size) : Bytes({data, size, 0}, {}, size) {}
+    Bytes(FilePart head, FilePart pixels, std::uint64_t fileSize)
+        : parts_{head, pixels}, fileSize_(fileSize)
+    {
+    }
+    // Where the data read ends.
+    std::uint64_t Size() const
+    {
+        return std::max(parts_[0].offset + parts_[0].size, parts_[1].offset + parts_[1].size);
+    }
+    std::uint64_t FileSize() const { return fileSize_; }
     const unsigned char* At(std::uint64_t offset, std::uint64_t length) const
     {
-        if (offset > size_ || length > size_ - offset)
-            Invalid();
-        return data_ + offset;
+        for (const FilePart& part : parts_)
+            if (offset >= part.offset && offset - part.offset <= part.size &&
+                length <= part.size - (offset - part.offset))
+                return part.data + (offset - part.offset);
+        Invalid();
     }
     std::uint16_t U16(std::uint64_t offset) const
     {
@@ -50,8 +70,8 @@ public:
     }
 
 private:
-    const unsigned char* data_;
-    std::size_t size_;
+    std::array<FilePart, 2> parts_;
+    std::uint64_t fileSize_;
 };
 
 // One colour channel of a bit-fields pixel, scaled to 8 bits.
@@ -191,9 +211,11 @@ Palette ReadPalette(const Bytes& b, const Header& h)
         return palette;
     const std::uint64_t full = std::uint64_t(1) << h.bitCount;
     const std::uint64_t declared = DeclaredColours(h);
-    // Entries past what the pixels can index are never used; the declared
-    // table must still fit in the file.
-    b.At(h.paletteOffset, declared * std::uint64_t(h.paletteEntrySize));
+    // Entries past what the pixels can index are never used, nor read; the
+    // declared table must still fit in the file.
+    if (h.paletteOffset > b.FileSize() ||
+        declared * std::uint64_t(h.paletteEntrySize) > b.FileSize() - h.paletteOffset)
+        Invalid();
     const std::uint64_t n = std::min(declared, full);
     palette.resize(std::size_t(n));
     for (std::uint64_t i = 0; i < n; ++i) {
@@ -317,28 +339,55 @@ void DecodeUncompressed(const Bytes& b, const Header& h, const Palette& palette,
                           out.ScanLine(y));
 }
 
+bool Stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// The most RLE data a picture can use: 4 bytes a pixel (a delta of one
+// pixel is the longest way to reach one), an end-of-line code a row and the
+// end-of-bitmap code. Whatever a file holds beyond is never read.
+std::uint64_t RleBound(std::int64_t width, std::int64_t height)
+{
+    return 4 * std::uint64_t(width) * std::uint64_t(height) + 2 * std::uint64_t(height) + 2;
+}
+
 // RLE4 and RLE8. Pixels the data never reaches (skipped by a delta, or after
 // an early end) take palette colour 0; runs past a row's end are cut off;
-// data that ends in the middle of a code is an error.
+// data that ends in the middle of a code is an error. The data ends with the
+// file or at RleBound.
 // `put(x, y, index)` stores a pixel, y from the top; the caller has filled
-// the bitmap with palette colour 0 (FillWithFirstColour) before.
-template <class Put> void DecodeRle(const Bytes& b, const Header& h, int w, int hgt, Put put)
+// the bitmap with palette colour 0 (FillWithFirstColour) before. False when
+// `stop` was set before the end.
+template <class Put>
+bool DecodeRle(const Bytes& b, const Header& h, int w, int hgt, const std::atomic<bool>* stop,
+               Put put)
 {
     const bool four = h.compression == BI_RLE4;
     std::uint64_t pos = h.dataOffset;
     b.At(pos, 0);
+    const std::uint64_t end = std::min(b.Size(), pos + RleBound(w, hgt));
+    auto take = [&](std::uint64_t n) {
+        if (n > end - pos)
+            Invalid();
+        const unsigned char* p = b.At(pos, n);
+        pos += n;
+        return p;
+    };
     std::int64_t x = 0, row = 0; // row 0 is the bottom one
     auto next = [&](unsigned index) {
         if (x < w && row < hgt)
             put(int(x), int(hgt - 1 - row), index);
         ++x;
     };
-    while (row < hgt) {
-        if (pos >= b.Size())
+    for (std::uint32_t codes = 1; row < hgt; ++codes) {
+        if (pos >= end)
             break; // the data ends without its end marker: the rest keeps colour 0
-        const unsigned count = *b.At(pos, 1);
-        const unsigned value = *b.At(pos + 1, 1);
-        pos += 2;
+        if (codes % 65536 == 0 && Stopped(stop))
+            return false;
+        const unsigned char* code = take(2);
+        const unsigned count = code[0];
+        const unsigned value = code[1];
         if (count > 0) {
             for (unsigned i = 0; i < count && x < w; ++i)
                 next(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
@@ -350,24 +399,116 @@ template <class Put> void DecodeRle(const Bytes& b, const Header& h, int w, int 
             ++row;
             break;
         case 1: // end of bitmap
-            return;
+            return true;
         case 2: { // delta
-            const unsigned char* d = b.At(pos, 2);
-            pos += 2;
+            const unsigned char* d = take(2);
             x += d[0];
             row += d[1];
             break;
         }
         default: { // a literal run of `value` pixels, padded to a 16-bit boundary
             const std::uint64_t bytes = four ? (value + 1) / 2 : value;
-            const unsigned char* lit = b.At(pos, bytes);
+            const unsigned char* lit = take(bytes);
             for (unsigned i = 0; i < value; ++i)
                 next(four ? (i % 2 == 0 ? lit[i / 2] >> 4 : lit[i / 2] & 15) : lit[i]);
-            pos += (bytes + 1) & ~std::uint64_t(1);
+            if (bytes % 2 != 0 && pos < end)
+                ++pos;
             break;
         }
         }
     }
+    return true;
+}
+
+std::int64_t HeightOf(const Header& h)
+{
+    return h.height < 0 ? -h.height : h.height;
+}
+
+void DecodeBmp(const Bytes& b, const Header& h, const Palette& palette, Bitmap& out)
+{
+    CheckPictureSize(h.width, HeightOf(h));
+    out.SetSizeForOverwrite(int(h.width), int(HeightOf(h)));
+    const PageFaultAhead faultAhead(out.ScanLine(0),
+                                    std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
+    if (IsRle(h)) {
+        FillWithFirstColour(out, palette);
+        DecodeRle(b, h, out.Width(), out.Height(), nullptr, [&](int x, int y, unsigned index) {
+            PutIndex(out.ScanLine(y) + 3 * x, palette, index);
+        });
+    } else
+        DecodeUncompressed(b, h, palette, out);
+}
+
+// A bitmap file's head: its headers, bit masks and every palette entry its
+// pixels can index all lie in its first 64 KiB.
+struct BmpHead {
+    std::vector<unsigned char> data;
+    std::uint64_t fileSize = 0;
+    Header header;
+    Palette palette;
+};
+
+BmpHead ReadBmpHead(std::FILE* file, const std::string& fileName)
+{
+    constexpr std::uint64_t kHead = 64 * 1024;
+    BmpHead head;
+    head.fileSize = FileSize(file, fileName);
+    head.data.resize(std::size_t(std::min(head.fileSize, kHead)));
+    if (!ReadAt(file, 0, head.data.data(), head.data.size(), fileName))
+        Invalid();
+    const Bytes b({head.data.data(), head.data.size(), 0}, {}, head.fileSize);
+    head.header = ReadHeader(b);
+    head.palette = ReadPalette(b, head.header);
+    CheckPictureSize(head.header.width, HeightOf(head.header));
+    return head;
+}
+
+// The pixel data of a bitmap file, as much as its picture can use (all of
+// its rows; RLE up to RleBound or the file's end), so that neither memory
+// nor time grows with what a file holds beyond. Read in steps, with a look
+// at `stop` between them: nothing when it was set.
+struct PixelData {
+    PictureMemory data;
+    std::uint64_t size = 0;
+};
+
+std::optional<PixelData> ReadPixelData(std::FILE* file, const std::string& fileName,
+                                       const BmpHead& head, const std::atomic<bool>* stop)
+{
+    const Header& h = head.header;
+    if (h.dataOffset > head.fileSize)
+        Invalid();
+    const std::uint64_t inFile = head.fileSize - h.dataOffset;
+    PixelData pixels;
+    if (IsRle(h)) {
+        pixels.size = std::min(inFile, RleBound(h.width, HeightOf(h)));
+    } else {
+        pixels.size = RowFormat(h, head.palette).Stride(h.width) * std::uint64_t(HeightOf(h));
+        if (pixels.size > inFile)
+            Invalid(); // truncated
+    }
+    if (pixels.size == 0)
+        return pixels;
+    pixels.data = AllocatePictureMemory(std::size_t(pixels.size));
+    if (!pixels.data)
+        throw PictureError("Out of memory reading a file of " + std::to_string(pixels.size) +
+                           " bytes");
+    constexpr std::uint64_t kStep = 8 << 20;
+    for (std::uint64_t done = 0; done < pixels.size; done += kStep) {
+        if (Stopped(stop))
+            return std::nullopt;
+        const std::size_t n = std::size_t(std::min(kStep, pixels.size - done));
+        if (!ReadAt(file, h.dataOffset + done, pixels.data.get() + done, n, fileName))
+            Invalid(); // the file shrank
+    }
+    return pixels;
+}
+
+Bytes PartsOf(const BmpHead& head, const PixelData& pixels)
+{
+    return Bytes({head.data.data(), head.data.size(), 0},
+                 {pixels.data.get(), pixels.size, head.header.dataOffset}, head.fileSize);
 }
 
 } // namespace
@@ -376,25 +517,15 @@ void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out)
 {
     const Bytes b(data, size);
     const Header h = ReadHeader(b);
-    const Palette palette = ReadPalette(b, h);
-    const std::int64_t height = h.height < 0 ? -h.height : h.height;
-    CheckPictureSize(h.width, height);
-    out.SetSizeForOverwrite(int(h.width), int(height));
-    const PageFaultAhead faultAhead(out.ScanLine(0),
-                                    std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
-    if (IsRle(h)) {
-        FillWithFirstColour(out, palette);
-        DecodeRle(b, h, out.Width(), out.Height(), [&](int x, int y, unsigned index) {
-            PutIndex(out.ScanLine(y) + 3 * x, palette, index);
-        });
-    } else
-        DecodeUncompressed(b, h, palette, out);
+    DecodeBmp(b, h, ReadPalette(b, h), out);
 }
 
 void ReadBmpFile(const std::string& fileName, Bitmap& out)
 {
-    const FileContents bytes = ReadWholeFile(fileName);
-    ReadBmp(bytes.data.get(), bytes.size, out);
+    const FilePtr file = OpenInputFile(fileName);
+    const BmpHead head = ReadBmpHead(file.get(), fileName);
+    const std::optional<PixelData> pixels = ReadPixelData(file.get(), fileName, head, nullptr);
+    DecodeBmp(PartsOf(head, *pixels), head.header, head.palette, out);
 }
 
 namespace {
@@ -415,37 +546,15 @@ int NearestSource(int i, int n, std::int64_t size)
     return int((2 * std::int64_t(i) + 1) * size / (2 * std::int64_t(n)));
 }
 
-bool Stopped(const std::atomic<bool>* stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
-
 } // namespace
 
-bool ReadBmpPreview(const std::string& fileName, int side, Bitmap& out,
+bool ReadBmpPreview(std::FILE* file, const std::string& fileName, int side, Bitmap& out,
                     const std::atomic<bool>* stop)
 {
-    const FilePtr file = OpenInputFile(fileName);
-    const std::uint64_t size = FileSize(file.get(), fileName);
-    // The headers and the palette come first; a palette that runs on past
-    // this much is read to its end.
-    constexpr std::uint64_t kHead = 64 * 1024, kLongestHead = 64 * 1024 * 1024;
-    std::vector<unsigned char> head(std::size_t(std::min(size, kHead)));
-    if (!ReadAt(file.get(), 0, head.data(), head.size(), fileName))
-        Invalid();
-    const Header h = ReadHeader(Bytes(head.data(), head.size()));
-    if (h.bitCount <= 8) {
-        const std::uint64_t end =
-            h.paletteOffset + DeclaredColours(h) * std::uint64_t(h.paletteEntrySize);
-        if (end > head.size() && end <= std::min(size, kLongestHead)) {
-            head.resize(std::size_t(end));
-            if (!ReadAt(file.get(), 0, head.data(), head.size(), fileName))
-                Invalid();
-        }
-    }
-    const Palette palette = ReadPalette(Bytes(head.data(), head.size()), h);
-    const std::int64_t width = h.width, height = h.height < 0 ? -h.height : h.height;
-    CheckPictureSize(width, height); // what cannot be opened gets no preview either
+    const BmpHead head = ReadBmpHead(file, fileName); // what cannot be opened gets no preview
+    const Header& h = head.header;
+    const Palette& palette = head.palette;
+    const std::int64_t width = h.width, height = HeightOf(h);
     const auto [pw, ph] = FitInside(width, height, side);
     out.SetSizeForOverwrite(pw, ph);
     std::vector<int> columns(static_cast<std::size_t>(pw));
@@ -453,28 +562,28 @@ bool ReadBmpPreview(const std::string& fileName, int side, Bitmap& out,
         columns[std::size_t(i)] = NearestSource(i, pw, width);
 
     if (IsRle(h)) {
-        const FileContents bytes =
-            ReadAll(file.get(), fileName); // compressed: small beside the picture
+        const std::optional<PixelData> pixels = ReadPixelData(file, fileName, head, stop);
+        if (!pixels)
+            return false;
         std::vector<int> previewColumn(std::size_t(width), -1), previewRow(std::size_t(height), -1);
         for (int i = 0; i < pw; ++i)
             previewColumn[std::size_t(columns[std::size_t(i)])] = i;
         for (int j = 0; j < ph; ++j)
             previewRow[std::size_t(NearestSource(j, ph, height))] = j;
         FillWithFirstColour(out, palette);
-        if (Stopped(stop))
-            return false;
-        DecodeRle(Bytes(bytes.data.get(), bytes.size), h, int(width), int(height),
-                  [&](int x, int y, unsigned index) {
-                      const int i = previewColumn[std::size_t(x)], j = previewRow[std::size_t(y)];
-                      if (i >= 0 && j >= 0)
-                          PutIndex(out.ScanLine(j) + 3 * i, palette, index);
-                  });
-        return true;
+        return DecodeRle(PartsOf(head, *pixels), h, int(width), int(height), stop,
+                         [&](int x, int y, unsigned index) {
+                             const int i = previewColumn[std::size_t(x)],
+                                       j = previewRow[std::size_t(y)];
+                             if (i >= 0 && j >= 0)
+                                 PutIndex(out.ScanLine(j) + 3 * i, palette, index);
+                         });
     }
 
     const RowFormat format(h, palette);
     const std::uint64_t stride = format.Stride(width);
-    if (h.dataOffset > size || stride * std::uint64_t(height) > size - h.dataOffset)
+    if (h.dataOffset > head.fileSize ||
+        stride * std::uint64_t(height) > head.fileSize - h.dataOffset)
         Invalid(); // truncated, as the full reader would find
     std::vector<unsigned char> row(static_cast<std::size_t>(stride));
     for (int j = 0; j < ph; ++j) {
@@ -482,13 +591,20 @@ bool ReadBmpPreview(const std::string& fileName, int side, Bitmap& out,
             return false;
         const std::int64_t y = NearestSource(j, ph, height);
         const std::int64_t stored = h.height < 0 ? y : height - 1 - y;
-        if (!ReadAt(file.get(), h.dataOffset + stride * std::uint64_t(stored), row.data(),
-                    row.size(), fileName))
+        if (!ReadAt(file, h.dataOffset + stride * std::uint64_t(stored), row.data(), row.size(),
+                    fileName))
             Invalid();
         format.Convert(
             row.data(), pw, [&](int i) { return columns[std::size_t(i)]; }, out.ScanLine(j));
     }
     return true;
+}
+
+bool ReadBmpPreview(const std::string& fileName, int side, Bitmap& out,
+                    const std::atomic<bool>* stop)
+{
+    const FilePtr file = OpenInputFile(fileName);
+    return ReadBmpPreview(file.get(), fileName, side, out, stop);
 }
 
 } // namespace vireska

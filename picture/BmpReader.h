@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace vireska {
@@ -17,6 +18,8 @@ class Bitmap;
 void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out);
 
 // The same for a file; a file that cannot be opened throws "Cannot open file".
+// Only what the picture can use is read: the head and the pixel data (at
+// most 4 bytes a pixel of RLE data), however long the file is.
 void ReadBmpFile(const std::string& fileName, Bitmap& out);
 
 // A preview of a bitmap file that fits side x side (the picture's own size
@@ -26,6 +29,9 @@ void ReadBmpFile(const std::string& fileName, Bitmap& out);
 // into the preview's pixels. What cannot be opened throws as ReadBmpFile
 // does. False when `stop` was set before the preview was done.
 bool ReadBmpPreview(const std::string& fileName, int side, Bitmap& out,
+                    const std::atomic<bool>* stop = nullptr);
+// The same from a file opened already; `fileName` names it in errors.
+bool ReadBmpPreview(std::FILE* file, const std::string& fileName, int side, Bitmap& out,
                     const std::atomic<bool>* stop = nullptr);
 
 } // namespace vireska

@@ -3,9 +3,11 @@
 #include "PictureError.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vireska {
@@ -21,18 +23,23 @@ FilePtr OpenInputFile(const std::string& fileName)
 {
     // Without blocking: opening a FIFO for reading would wait for a writer
     // for ever, and a device may wait too. Only a regular file gets further.
-    const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
-    int fd = open(fileName.c_str(), flags | O_NONBLOCK);
-    // A file another program holds a lease on (a file server's oplock or
-    // delegation) refuses a non-blocking open; a blocking one waits for the
-    // lease to be given up. Only a regular file may wait.
+    const int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    int fd = open(fileName.c_str(), flags);
     int error = errno;
-    struct stat named {};
-    if (fd < 0 && error == EWOULDBLOCK && stat(fileName.c_str(), &named) == 0 &&
-        S_ISREG(named.st_mode)) {
+    // A file another program holds a lease on (a file server's oplock or
+    // delegation) refuses a non-blocking open while the kernel asks the
+    // holder to give it up. It is asked again, never blocking, for a while:
+    // a blocking open would wait up to the kernel's lease-break time (45 s)
+    // on the GUI thread, and a blocking open of a name may meet a FIFO put in
+    // its place meanwhile. Each file opened is checked below.
+    const auto deadline = std::chrono::steady_clock::now() + kLeaseWait;
+    while (fd < 0 && error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         fd = open(fileName.c_str(), flags);
         error = errno;
     }
+    if (fd < 0 && error == EWOULDBLOCK)
+        throw PictureError(CannotOpenFile(fileName) + ". The file is in use by another program");
     if (fd < 0)
         throw PictureError(CannotOpenFile(fileName) + ". " + std::strerror(error));
     struct stat info {};
@@ -43,7 +50,7 @@ FilePtr OpenInputFile(const std::string& fileName)
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FilePtr file(fdopen(fd, "rb"));
     if (!file) {
-        const int error = errno;
+        error = errno;
         close(fd);
         throw PictureError(CannotOpenFile(fileName) + ". " + std::strerror(error));
     }
@@ -75,27 +82,6 @@ bool ReadAt(std::FILE* file, std::uint64_t offset, void* data, std::size_t size,
         size -= std::size_t(n);
     }
     return true;
-}
-
-FileContents ReadAll(std::FILE* file, const std::string& fileName)
-{
-    FileContents contents;
-    contents.size = std::size_t(FileSize(file, fileName));
-    if (contents.size == 0)
-        return contents;
-    contents.data = AllocatePictureMemory(contents.size);
-    if (!contents.data)
-        throw PictureError("Out of memory reading a file of " + std::to_string(contents.size) +
-                           " bytes");
-    if (std::fread(contents.data.get(), 1, contents.size, file) != contents.size)
-        throw PictureError(CannotOpenFile(fileName) + ". Read error");
-    return contents;
-}
-
-FileContents ReadWholeFile(const std::string& fileName)
-{
-    const FilePtr file = OpenInputFile(fileName);
-    return ReadAll(file.get(), fileName);
 }
 
 } // namespace vireska

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include "PictureMemory.h"
 #include <memory>
 #include <string>
 
@@ -15,21 +15,14 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// How long an open waits for another program to give up its lease on a file.
+inline constexpr std::chrono::milliseconds kLeaseWait{2000};
+
 // Opens a regular file for reading, the name passed to the file system as it
-// came. Throws "Cannot open file" for a missing or unreadable file, a folder
-// or any other kind of non-regular file.
+// came, never blocking. Throws "Cannot open file" for a missing or unreadable
+// file, a folder or any other kind of non-regular file, and for a file that
+// another program's lease keeps for longer than kLeaseWait.
 FilePtr OpenInputFile(const std::string& fileName);
-
-// The whole of an opened file, read into memory of its own, so that nothing
-// another program does to the file later can reach the decoder.
-struct FileContents {
-    PictureMemory data;
-    std::size_t size = 0;
-};
-FileContents ReadAll(std::FILE* file, const std::string& fileName);
-
-// Opens a file as OpenInputFile does and reads the whole of it.
-FileContents ReadWholeFile(const std::string& fileName);
 
 // The size of an opened file.
 std::uint64_t FileSize(std::FILE* file, const std::string& fileName);

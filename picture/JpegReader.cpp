@@ -208,21 +208,36 @@ void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const Ro
     Run({data, size, nullptr}, out, {0, &rowsDone, nullptr});
 }
 
+namespace {
+
+// Read as the decoder goes, never further than it needs: a progressive
+// file's preview takes only its first scans, and a load stops at the end
+// of the picture however long the file is.
+FilePtr OpenForDecoder(const std::string& fileName)
+{
+    FilePtr file = OpenInputFile(fileName);
+    std::setvbuf(file.get(), nullptr, _IOFBF, std::size_t(256) << 10); // few reads, not 4 KiB ones
+    return file;
+}
+
+} // namespace
+
 void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone)
 {
-    // Read whole: the compressed file is small beside the picture.
-    const FileContents bytes = ReadWholeFile(fileName);
-    ReadJpeg(bytes.data.get(), bytes.size, out, rowsDone);
+    const FilePtr file = OpenForDecoder(fileName);
+    Run({nullptr, 0, file.get()}, out, {0, &rowsDone, nullptr});
 }
 
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
-    // Read as the decoder goes: a progressive file's first scans are a
-    // fraction of it.
-    const FilePtr file = OpenInputFile(fileName);
-    std::setvbuf(file.get(), nullptr, _IOFBF, std::size_t(256) << 10); // few reads, not 4 KiB ones
-    return Run({nullptr, 0, file.get()}, out, {side, nullptr, stop}) == Outcome::Done;
+    const FilePtr file = OpenForDecoder(fileName);
+    return ReadJpegPreview(file.get(), side, out, stop);
+}
+
+bool ReadJpegPreview(std::FILE* file, int side, Bitmap& out, const std::atomic<bool>* stop)
+{
+    return Run({nullptr, 0, file}, out, {side, nullptr, stop}) == Outcome::Done;
 }
 
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,

@@ -3,6 +3,7 @@
 #include "RowsDone.h"
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 
 #include <string>
 
@@ -19,7 +20,8 @@ class Bitmap;
 void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out,
               const RowsDone& rowsDone = {});
 
-// The same for a file; a file that cannot be opened throws "Cannot open file".
+// The same for a file, read only as far as the decoder goes; a file that
+// cannot be opened throws "Cannot open file".
 void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone = {});
 
 // A preview of a JPEG file whose longer side has at least `side` pixels (all
@@ -32,6 +34,9 @@ void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rows
 // False when `stop` was set before the preview was done; it is polled
 // between rows.
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
+                     const std::atomic<bool>* stop = nullptr);
+// From a file opened already, read from where it stands.
+bool ReadJpegPreview(std::FILE* file, int side, Bitmap& out,
                      const std::atomic<bool>* stop = nullptr);
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                      const std::atomic<bool>* stop = nullptr);

@@ -65,7 +65,8 @@ QStringList HugeClaims(const QTemporaryDir& dir)
     const qsizetype frame = in.readAll().indexOf("\xff\xc0");
     return {Copy(dir, jpeg, QStringLiteral("huge.jpg"), 1 << 20, QByteArray("\x3e\x80\x3e\x80", 4),
                  frame + 5),
-            Copy(dir, TestData(QStringLiteral("bmpsuite/g/rgb24.bmp")), QStringLiteral("huge.bmp"),
+            // RLE, whose short data is decoded into the whole picture.
+            Copy(dir, TestData(QStringLiteral("bmpsuite/g/pal8rle.bmp")), QStringLiteral("huge.bmp"),
                  1 << 20, QByteArray("\x80\x3e\0\0\x80\x3e\0\0", 8), 18)};
 }
 

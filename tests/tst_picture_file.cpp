@@ -130,7 +130,8 @@ private Q_SLOTS:
     void fileNamesInAnyEncodingOpen();
     void largePicturesLoadWithoutHelperThreads_data();
     void largePicturesLoadWithoutHelperThreads();
-    void aLeasedFileOpensOnceTheLeaseIsGivenUp();
+    void aLeasedFileWaitsForItsHolderBriefly_data();
+    void aLeasedFileWaitsForItsHolderBriefly();
 };
 
 void TestPictureFile::extensionRule_data()
@@ -429,14 +430,34 @@ void TestPictureFile::largePicturesLoadWithoutHelperThreads()
                  (Color{1599 * 7 % 256, 1199 * 3 % 256, (1599 ^ 1199) % 256}));
 }
 
-void TestPictureFile::aLeasedFileOpensOnceTheLeaseIsGivenUp()
+void TestPictureFile::aLeasedFileWaitsForItsHolderBriefly_data()
 {
+    // What the holder does when the kernel asks it to give its lease up; the
+    // load's error ("" when it loads); how long it may take at most.
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("maxMs");
+    QTest::newRow("gives it up 200 ms later") << "release"
+                                              << "" << 1500;
+    QTest::newRow("never gives it up") << "keep"
+                                       << ". The file is in use by another program" << 3000;
+    QTest::newRow("puts a FIFO in the file's place") << "fifo"
+                                                     << ". Not a regular file" << 3000;
+}
+
+void TestPictureFile::aLeasedFileWaitsForItsHolderBriefly()
+{
+    QFETCH(QString, holder);
+    QFETCH(QString, error);
+    QFETCH(int, maxMs);
     // A file server's oplock, as another program's write lease: the kernel
-    // tells the holder with SIGIO, and it gives the lease up a moment later.
+    // tells the holder with SIGIO.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("leased.bmp"));
     QVERIFY(QFile::copy(TestData(QStringLiteral("bmpsuite/g/rgb24.bmp")), path));
     const std::string file = Bytes(path);
+    const std::string fifo = Bytes(dir.filePath(QStringLiteral("fifo")));
+    QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
     Bitmap expected;
     ReadPictureFile(file, expected);
 
@@ -447,21 +468,28 @@ void TestPictureFile::aLeasedFileOpensOnceTheLeaseIsGivenUp()
     sigaddset(&sigio, SIGIO);
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &sigio, &before); // the holder inherits it blocked
-    const pid_t holder = fork();
-    if (holder == 0) {
+    const pid_t pid = fork();
+    if (pid == 0) {
         const int fd = open(file.c_str(), O_RDWR);
         const char leased = fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
         (void)!write(ready[1], &leased, 1);
         const timespec patience{10, 0};
         if (leased == 'y' && sigtimedwait(&sigio, nullptr, &patience) == SIGIO) {
-            const timespec moment{0, 200 * 1000 * 1000};
-            nanosleep(&moment, nullptr);
-            fcntl(fd, F_SETLEASE, F_UNLCK);
+            if (holder == QLatin1String("release")) {
+                const timespec moment{0, 200 * 1000 * 1000};
+                nanosleep(&moment, nullptr);
+                fcntl(fd, F_SETLEASE, F_UNLCK);
+            } else if (holder == QLatin1String("fifo")) {
+                (void)!rename(fifo.c_str(), file.c_str());
+                fcntl(fd, F_SETLEASE, F_UNLCK);
+            }
+            const timespec rest{5, 0};
+            nanosleep(&rest, nullptr); // keeps a kept lease until the reader gave up
         }
         _exit(0);
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    QVERIFY(holder > 0);
+    QVERIFY(pid > 0);
     char leased = 0;
     QCOMPARE(read(ready[0], &leased, 1), ssize_t(1));
     close(ready[0]);
@@ -469,10 +497,20 @@ void TestPictureFile::aLeasedFileOpensOnceTheLeaseIsGivenUp()
     QCOMPARE(leased, 'y');
 
     Bitmap picture;
-    const QString error = LoadError(file, picture);
-    waitpid(holder, nullptr, 0);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(SamePixels(picture, expected));
+    const auto start = std::chrono::steady_clock::now();
+    const QString loadError = LoadError(file, picture);
+    const auto took = std::chrono::steady_clock::now() - start;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    QVERIFY2(took < std::chrono::milliseconds(maxMs),
+             qPrintable(QString::number(
+                 std::chrono::duration_cast<std::chrono::milliseconds>(took).count())));
+    if (error.isEmpty()) {
+        QVERIFY2(loadError.isEmpty(), qPrintable(loadError));
+        QVERIFY(SamePixels(picture, expected));
+    } else {
+        QCOMPARE(loadError, QStringLiteral("Cannot open file \"%1\"").arg(path) + error);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPictureFile)

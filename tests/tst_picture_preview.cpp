@@ -6,6 +6,7 @@
 #include "JpegMemory.h"
 #include "JpegReader.h"
 #include "JpegScans.h"
+#include "PeakMemory.h"
 #include "PictureError.h"
 #include "PictureFile.h"
 #include "SamePixels.h"
@@ -13,6 +14,7 @@
 #include "TestPrinters.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -117,6 +119,8 @@ private Q_SLOTS:
     void truncatedProgressiveFiles();
     void largeBlocksAreGivenBack_data();
     void largeBlocksAreGivenBack();
+    void longFilesAreReadOnlyAsFarAsThePictureNeeds_data();
+    void longFilesAreReadOnlyAsFarAsThePictureNeeds();
 };
 
 void TestPicturePreview::bmpPreviewIsTheNearestStoredPixel_data()
@@ -408,6 +412,50 @@ void TestPicturePreview::largeBlocksAreGivenBack()
     // The library's calls reached our blocks, and every one came back.
     QVERIFY(after.hugeAllocated >= before.hugeAllocated + 3);
     QCOMPARE(after.hugeInUse, std::size_t(0));
+}
+
+void TestPicturePreview::longFilesAreReadOnlyAsFarAsThePictureNeeds_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("preview");
+    for (const char* fixture : {"bmpsuite/g/pal8rle.bmp", "bmpsuite/g/pal4rle.bmp",
+                                "bmpsuite/g/rgb24.bmp", "jpeg/testorig.jpg"}) {
+        QTest::addRow("%s, loaded", fixture) << QString::fromLatin1(fixture) << false;
+        QTest::addRow("%s, previewed", fixture) << QString::fromLatin1(fixture) << true;
+    }
+}
+
+void TestPicturePreview::longFilesAreReadOnlyAsFarAsThePictureNeeds()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, preview);
+    // The picture followed by 4 GiB of nothing, a sparse file of a few KiB.
+    QTemporaryDir dir;
+    const QString path =
+        dir.filePath(QStringLiteral("long.") + fixture.section(QLatin1Char('.'), -1));
+    QVERIFY(QFile::copy(TestData(fixture), path));
+    QVERIFY(QFile::resize(path, qint64(4) << 30));
+    Bitmap expected, picture;
+    if (preview)
+        QVERIFY(ReadPicturePreview(Bytes(TestData(fixture)), 200, expected, nullptr));
+    else
+        ReadPictureFile(Bytes(TestData(fixture)), expected);
+    if (!ResetPeakMemory())
+        QSKIP("This kernel cannot reset the peak memory (clear_refs)");
+    const qint64 base = MemoryInUseKib();
+    QElapsedTimer took;
+    took.start();
+    if (preview)
+        QVERIFY(ReadPicturePreview(Bytes(path), 200, picture, nullptr));
+    else
+        ReadPictureFile(Bytes(path), picture);
+    const qint64 ms = took.elapsed();
+    const qint64 rise = PeakMemoryRiseKib(base);
+    qInfo("%lld ms, peak memory %lld KiB above the start", ms, rise);
+    QVERIFY(SamePixels(picture, expected));
+    // Far from the seconds and gigabytes a read of the whole file takes.
+    QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+    QVERIFY2(rise < 32 * 1024, qPrintable(QString::number(rise)));
 }
 
 QTEST_MAIN(TestPicturePreview)
