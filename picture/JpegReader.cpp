@@ -24,7 +24,8 @@ struct ErrorManager {
     std::jmp_buf jump;
     int code = 0;
     char message[JMSG_LENGTH_MAX] = {};
-    bool endedEarly = false; // the data ran out before the end of the picture
+    bool endedEarly = false;  // the data ran out before the end of the picture
+    bool bitsMissing = false; // a scan's data stopped short of its last block
 };
 
 // libjpeg must never end the process: its errors return here and become ours.
@@ -42,6 +43,8 @@ void OnMessage(j_common_ptr cinfo, int level)
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (level < 0 && err->pub.msg_code == JWRN_JPEG_EOF)
         err->endedEarly = true;
+    if (level < 0 && err->pub.msg_code == JWRN_HIT_MARKER)
+        err->bitsMissing = true;
 }
 
 // Adobe writes CMYK inverted: the stored values are 255 minus the inks.
@@ -94,10 +97,14 @@ Outcome ConsumeFirstCompleteScan(jpeg_decompress_struct& cinfo, const ErrorManag
         if (stop && stop->load(std::memory_order_relaxed))
             return Outcome::Stopped;
         const int status = jpeg_consume_input(&cinfo);
-        if (err.endedEarly || status == JPEG_SUSPENDED || status == JPEG_REACHED_EOI)
-            return !err.endedEarly && HasEveryDc(cinfo) ? Outcome::Done : Outcome::NoFirstScan;
+        // A file may end right after a scan: the decoder's read-ahead meets
+        // the end, yet no block of the scan went short.
+        if (err.endedEarly && err.bitsMissing)
+            return Outcome::NoFirstScan;
         if (status == JPEG_SCAN_COMPLETED && HasEveryDc(cinfo))
             return Outcome::Done;
+        if (status == JPEG_SUSPENDED || status == JPEG_REACHED_EOI)
+            return !err.endedEarly && HasEveryDc(cinfo) ? Outcome::Done : Outcome::NoFirstScan;
     }
 }
 

@@ -335,30 +335,36 @@ void TestPicturePreview::progressivePreviewIsItsFirstScan()
 
 void TestPicturePreview::truncatedProgressiveFiles_data()
 {
-    QTest::addColumn<bool>("afterFirstScan");
-    QTest::newRow("cut inside its first scan") << false;
-    QTest::newRow("cut after its first scan") << true;
+    // Where the file is cut: in the middle of the entropy-coded data of a
+    // scan, or right after it; whether the first scan is then whole.
+    QTest::addColumn<int>("scan");
+    QTest::addColumn<bool>("atItsEnd");
+    QTest::addColumn<bool>("previews");
+    QTest::newRow("cut inside its first scan") << 1 << false << false;
+    QTest::newRow("cut at the end of its first scan") << 1 << true << true;
+    QTest::newRow("cut inside its second scan") << 2 << false << true;
 }
 
 void TestPicturePreview::truncatedProgressiveFiles()
 {
-    QFETCH(bool, afterFirstScan);
+    QFETCH(int, scan);
+    QFETCH(bool, atItsEnd);
+    QFETCH(bool, previews);
     QTemporaryDir dir;
     const QString wholeFile = Progressive(dir, 1600, 1200, {});
     QFile in(wholeFile);
     QVERIFY(in.open(QIODevice::ReadOnly));
     const QByteArray data = in.readAll();
-    // In the middle of the entropy-coded data of the first or second scan.
-    const auto [begin, end] = ScanData(data, afterFirstScan ? 2 : 1);
+    const auto [begin, end] = ScanData(data, scan);
     QVERIFY(begin > 0 && end > begin);
-    const qsizetype cut = (begin + end) / 2;
+    const qsizetype cut = atItsEnd ? end : (begin + end) / 2;
     QFile out(dir.filePath(QStringLiteral("cut.jpg")));
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(data.left(cut));
     out.close();
     const std::string name = Bytes(out.fileName());
     Bitmap preview;
-    if (afterFirstScan) {
+    if (previews) {
         QVERIFY(ReadJpegPreview(name, 200, preview));
         // Only the first scan is read: the whole file previews the same.
         Bitmap whole;
