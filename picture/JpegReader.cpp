@@ -197,6 +197,12 @@ Outcome Decode(const Source& source, Bitmap& out, ErrorManager& err, std::vector
 
 Outcome Run(const Source& source, Bitmap& out, const Request& request)
 {
+    // A file is read as the decoder goes, never further than it needs: a
+    // progressive file's preview takes only its first scans, and a load
+    // stops at the end of the picture however long the file is.
+    if (source.file)
+        std::setvbuf(source.file, nullptr, _IOFBF,
+                     std::size_t(256) << 10); // few reads, not 4 KiB ones
     ErrorManager err{};
     std::vector<JSAMPLE> cmykRow;
     std::optional<PageFaultAhead> faultAhead; // out here, where a jump back cannot skip it
@@ -215,30 +221,16 @@ void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const Ro
     Run({data, size, nullptr}, out, {0, &rowsDone, nullptr});
 }
 
-namespace {
-
-// Read as the decoder goes, never further than it needs: a progressive
-// file's preview takes only its first scans, and a load stops at the end
-// of the picture however long the file is.
-FilePtr OpenForDecoder(const std::string& fileName)
-{
-    FilePtr file = OpenInputFile(fileName);
-    std::setvbuf(file.get(), nullptr, _IOFBF, std::size_t(256) << 10); // few reads, not 4 KiB ones
-    return file;
-}
-
-} // namespace
-
 void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone)
 {
-    const FilePtr file = OpenForDecoder(fileName);
+    const FilePtr file = OpenInputFile(fileName);
     Run({nullptr, 0, file.get()}, out, {0, &rowsDone, nullptr});
 }
 
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
-    const FilePtr file = OpenForDecoder(fileName);
+    const FilePtr file = OpenInputFile(fileName);
     return ReadJpegPreview(file.get(), side, out, stop);
 }
 

@@ -1,6 +1,7 @@
 #include "PictureFile.h"
 
 #include "BmpReader.h"
+#include "InputFile.h"
 #include "JpegReader.h"
 
 namespace vireska {
@@ -39,15 +40,37 @@ PictureKind ReadPictureFile(const std::string& fileName, Bitmap& picture, const 
     return kind;
 }
 
+namespace {
+
+// Every JPEG file starts with its SOI marker and the next marker's 0xff.
+bool HoldsJpeg(std::FILE* file, const std::string& fileName)
+{
+    unsigned char start[3] = {};
+    return ReadAt(file, 0, start, sizeof start, fileName) && start[0] == 0xff && start[1] == 0xd8 &&
+           start[2] == 0xff;
+}
+
+} // namespace
+
+std::optional<PictureKind> ReadPicturePreview(std::FILE* file, const std::string& fileName,
+                                              int side, Bitmap& preview,
+                                              const std::atomic<bool>* stop)
+{
+    PictureKind kind = KindOf(fileName);
+    if (kind == PictureKind::Unsupported && HoldsJpeg(file, fileName))
+        kind = PictureKind::Jpeg;
+    if (kind == PictureKind::Jpeg && !ReadJpegPreview(file, side, preview, stop))
+        return std::nullopt;
+    if (kind == PictureKind::Bmp && !ReadBmpPreview(file, fileName, side, preview, stop))
+        return std::nullopt;
+    return kind;
+}
+
 std::optional<PictureKind> ReadPicturePreview(const std::string& fileName, int side,
                                               Bitmap& preview, const std::atomic<bool>* stop)
 {
-    const PictureKind kind = KindOf(fileName);
-    if (kind == PictureKind::Jpeg && !ReadJpegPreview(fileName, side, preview, stop))
-        return std::nullopt;
-    if (kind == PictureKind::Bmp && !ReadBmpPreview(fileName, side, preview, stop))
-        return std::nullopt;
-    return kind;
+    const FilePtr file = OpenInputFile(fileName);
+    return ReadPicturePreview(file.get(), fileName, side, preview, stop);
 }
 
 } // namespace vireska

@@ -3,6 +3,7 @@
 #include "RowsDone.h"
 
 #include <atomic>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -29,9 +30,16 @@ inline constexpr const char* kUnsupportedPictureText = "Można otwierać tylko p
 PictureKind ReadPictureFile(const std::string& fileName, Bitmap& picture,
                             const RowsDone& rowsDone = {});
 
-// The same choice for a preview whose longer side has at least `side`
-// pixels (ReadJpegPreview, ReadBmpPreview): the kind the name gave, or
-// nothing when `stop` was set before the preview was done.
+// A preview whose longer side has at least `side` pixels (ReadJpegPreview,
+// ReadBmpPreview), from a file opened already (OpenInputFile), whose name
+// is `fileName`: a bitmap by its extension, a JPEG by its extension or by
+// its content (the open dialog lists .jpeg and .jpe files too). The kind
+// read; Unsupported when neither, having read nothing; nothing when `stop`
+// was set before the preview was done.
+std::optional<PictureKind> ReadPicturePreview(std::FILE* file, const std::string& fileName,
+                                              int side, Bitmap& preview,
+                                              const std::atomic<bool>* stop);
+// The same, opening the file itself.
 std::optional<PictureKind> ReadPicturePreview(const std::string& fileName, int side,
                                               Bitmap& preview, const std::atomic<bool>* stop);
 

@@ -1,17 +1,25 @@
 // The open dialog's preview pane: made on a worker, the newest selection
 // wins, unreadable files show that they have no preview.
+#include "DetachedWork.h"
+#include "FailingThreadStart.h"
+#include "PeakMemory.h"
 #include "PreviewPane.h"
 #include "TestData.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPixmap>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
+#include <chrono>
+#include <cstdio>
 #include <sys/stat.h>
 
 using namespace vireska;
@@ -39,6 +47,13 @@ private Q_SLOTS:
     void unreadableFilesShowNoPreview_data();
     void unreadableFilesShowNoPreview();
     void closingWhilePreviewingNeitherWaitsNorLeaks();
+    void jpegFilesPreviewByTheirContent_data();
+    void jpegFilesPreviewByTheirContent();
+    void claimsOfHugePicturesHaveNoPreview_data();
+    void claimsOfHugePicturesHaveNoPreview();
+    void withoutThreadsThereIsNoPreview();
+    void theProgramEndsAtOnceWhateverItPreviewed_data();
+    void theProgramEndsAtOnceWhateverItPreviewed();
 };
 
 void TestPreviewPane::showsTheSelectedPicture_data()
@@ -90,7 +105,7 @@ void TestPreviewPane::newestSelectionWins()
             pane.ShowPreviewOf(f);
     QTRY_VERIFY(history.contains(files.last()));
     // Whatever finishes late is dropped: nothing comes after the newest.
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(WaitForDetachedWork(std::chrono::seconds(10)));
     QTest::qWait(100);
     QCOMPARE(history.last(), files.last());
     QCOMPARE(history.count(files.last()), 1);
@@ -104,6 +119,7 @@ void TestPreviewPane::unreadableFilesShowNoPreview_data()
     QTest::newRow("missing .jpg") << "/nonexistent/x.jpg";
     QTest::newRow("a folder named x.jpg") << "@x.jpg";
     QTest::newRow("a FIFO named x.jpg") << "@fifo.jpg";
+    QTest::newRow("a FIFO named x.jpeg") << "@fifo.jpeg";
     QTest::newRow("a PNG that is not one") << "@fake.png";
 }
 
@@ -116,7 +132,7 @@ void TestPreviewPane::unreadableFilesShowNoPreview()
         path = dir.filePath(file.mid(1));
         if (file == QLatin1String("@x.jpg")) {
             QVERIFY(QDir(dir.path()).mkdir(file.mid(1)));
-        } else if (file == QLatin1String("@fifo.jpg")) {
+        } else if (file.startsWith(QLatin1String("@fifo"))) {
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else {
             QFile junk(path);
@@ -152,10 +168,191 @@ void TestPreviewPane::closingWhilePreviewingNeitherWaitsNorLeaks()
     auto* pane = new PreviewPane(kSide, nullptr);
     pane->ShowPreviewOf(path);
     delete pane; // returns at once; the worker stops and its result is dropped
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(WaitForDetachedWork(std::chrono::seconds(10)));
     QCoreApplication::processEvents(); // a late result finds no pane (sanitizers watch)
-    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
 }
 
-QTEST_MAIN(TestPreviewPane)
+void TestPreviewPane::jpegFilesPreviewByTheirContent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow(".jpeg") << "photo.jpeg";
+    QTest::newRow(".jpe") << "photo.jpe";
+    QTest::newRow("no extension") << "photo";
+}
+
+void TestPreviewPane::jpegFilesPreviewByTheirContent()
+{
+    QFETCH(QString, name);
+    // A progressive JPEG: by Qt's reader it would take its whole
+    // coefficients; by the program's, its first scan at 1/8.
+    QTemporaryDir dir;
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor(x % 256, y % 256, (x + y) % 256));
+    QImageWriter writer(dir.filePath(QStringLiteral("photo.jpg")), "JPEG");
+    writer.setProgressiveScanWrite(true);
+    QVERIFY(writer.write(picture));
+    QVERIFY(QFile::copy(dir.filePath(QStringLiteral("photo.jpg")), dir.filePath(name)));
+    const std::atomic<bool> stop{false};
+    const std::optional<QImage> asJpg =
+        MakePreview(dir.filePath(QStringLiteral("photo.jpg")), kSide, stop);
+    const std::optional<QImage> asNamed = MakePreview(dir.filePath(name), kSide, stop);
+    QVERIFY(asJpg && asNamed && !asJpg->isNull());
+    QCOMPARE(*asNamed, *asJpg);
+}
+
+void TestPreviewPane::claimsOfHugePicturesHaveNoPreview_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("side");
+    for (const QString& extension : {QStringLiteral("jpeg"), QStringLiteral("jpg")})
+        for (int side : {20000, 30000, 65500})
+            QTest::addRow("%d x %d as .%s", side, side, qPrintable(extension)) << extension << side;
+}
+
+void TestPreviewPane::claimsOfHugePicturesHaveNoPreview()
+{
+    QFETCH(QString, extension);
+    QFETCH(int, side);
+    // A small progressive JPEG whose frame header claims side x side pixels.
+    QTemporaryDir dir;
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(QColor(10, 200, 30));
+    QBuffer buffer;
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(true);
+    QVERIFY(writer.write(small));
+    QByteArray data = buffer.data();
+    const qsizetype frame = data.indexOf("\xff\xc2");
+    QVERIFY(frame > 0);
+    const char dimensions[4] = {char(side >> 8), char(side & 0xff), char(side >> 8),
+                                char(side & 0xff)};
+    data.replace(frame + 5, 4, QByteArray(dimensions, 4));
+    const QString path = dir.filePath(QStringLiteral("bomb.") + extension);
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(data) == data.size());
+    out.close();
+    qInfo("%lld bytes", qlonglong(data.size()));
+
+    if (!ResetPeakMemory())
+        QSKIP("This kernel cannot reset the peak memory (clear_refs)");
+    const qint64 base = MemoryInUseKib();
+    QElapsedTimer took;
+    took.start();
+    const std::atomic<bool> stop{false};
+    const std::optional<QImage> preview = MakePreview(path, kSide, stop);
+    const qint64 ms = took.elapsed();
+    const qint64 rise = PeakMemoryRiseKib(base);
+    qInfo("%lld ms, peak memory %lld KiB above the start", ms, rise);
+    QVERIFY(preview && preview->isNull());
+    QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
+    QVERIFY2(rise < 16 * 1024, qPrintable(QString::number(rise)));
+}
+
+void TestPreviewPane::withoutThreadsThereIsNoPreview()
+{
+    PreviewPane pane(kSide, nullptr);
+    QSignalSpy shown(&pane, &PreviewPane::PreviewShown);
+    testing::FailThreadStart = true;
+    pane.ShowPreviewOf(TestData(QStringLiteral("jpeg/testorig.jpg")));
+    testing::FailThreadStart = false;
+    QTRY_COMPARE(shown.size(), 1);
+    QVERIFY(testing::RefusedThreadStarts > 0);
+    QVERIFY(pane.pixmap().isNull());
+    QCOMPARE(pane.text(), QStringLiteral("(brak podglądu)"));
+    // Threads back, previews back.
+    pane.ShowPreviewOf(TestData(QStringLiteral("jpeg/testorig.jpg")));
+    QTRY_COMPARE(shown.size(), 2);
+    QVERIFY(!pane.pixmap().isNull());
+}
+
+void TestPreviewPane::theProgramEndsAtOnceWhateverItPreviewed_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("refuseThreads");
+    QTest::newRow("a preview whose thread did not start") << "jpeg/testorig.jpg" << true;
+    QTest::newRow("a FIFO named x.jpeg") << "@fifo.jpeg" << false;
+    QTest::newRow("a FIFO named x.png") << "@fifo.png" << false;
+    QTest::newRow("a large photo, closed while previewing") << "@big.jpg" << false;
+}
+
+void TestPreviewPane::theProgramEndsAtOnceWhateverItPreviewed()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, refuseThreads);
+    QTemporaryDir dir;
+    QString path = TestData(file);
+    if (file.startsWith(QLatin1Char('@'))) {
+        path = dir.filePath(file.mid(1));
+        if (file.startsWith(QLatin1String("@fifo"))) {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QImage picture(6000, 4000, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QVERIFY(picture.save(path, nullptr, 90));
+        }
+    }
+    // The program: this test, as a program of its own that previews the
+    // file, closes its window and ends.
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments{QStringLiteral("--preview-then-quit"), path};
+    if (refuseThreads)
+        arguments << QStringLiteral("--refuse-threads");
+    program.start(QCoreApplication::applicationFilePath(), arguments);
+    QVERIFY(program.waitForStarted());
+    QByteArray said;
+    while (!said.contains("closing") && program.waitForReadyRead(10000))
+        said += program.readAllStandardOutput();
+    QVERIFY2(said.contains("closing"), said.constData());
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
+    const bool ended = program.waitForFinished(5000);
+    const qint64 ms = sinceClosed.elapsed();
+    if (!ended)
+        program.kill();
+    QVERIFY2(ended, "the program did not end");
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+}
+
+namespace {
+
+// The child of theProgramEndsAtOnceWhateverItPreviewed: a window with the
+// pane previews a file (with thread starts refused, if asked), closes, and
+// the program ends as any does.
+int PreviewThenQuit(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    const bool refuseThreads = argc > 3 && qstrcmp(argv[3], "--refuse-threads") == 0;
+    auto* window = new QWidget;
+    auto* pane = new PreviewPane(kSide, window);
+    window->show();
+    bool shown = false;
+    QObject::connect(pane, &PreviewPane::PreviewShown, [&] { shown = true; });
+    testing::FailThreadStart = refuseThreads;
+    pane->ShowPreviewOf(path);
+    testing::FailThreadStart = false;
+    // A big photo is still previewing after 50 ms; a FIFO never gets one.
+    (void)QTest::qWaitFor([&] { return shown; },
+                          path.endsWith(QLatin1String("big.jpg")) ? 50 : 1000);
+    delete window;
+    std::fputs("closing\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--preview-then-quit") == 0)
+        return PreviewThenQuit(argc, argv);
+    QApplication app(argc, argv);
+    TestPreviewPane test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_preview_pane.moc"

@@ -2,14 +2,14 @@
 
 #include "Bitmap.h"
 #include "BitmapImage.h"
+#include "DetachedWork.h"
+#include "InputFile.h"
 #include "PictureFile.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <exception>
 #include <optional>
@@ -18,14 +18,31 @@ namespace vireska {
 
 namespace {
 
-QImage ReadWithQt(const QString& path, int side)
+// Another kind of picture, by Qt's readers, from the file opened already (a
+// regular one): only once its header gave a size that could be opened, and
+// at most that much for Qt to allocate, so that no header can claim memory
+// a picture could not have. Nothing when `stop` was set before.
+std::optional<QImage> ReadWithQt(std::FILE* file, int side, const std::atomic<bool>& stop)
 {
-    QImageReader reader(path);
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(int(kMaxPixels * 4 >> 20)); // 32-bit pixels
+        return true;
+    }();
+    (void)limited;
+    QFile device;
+    if (!device.open(fileno(file), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return QImage();
+    QImageReader reader(&device);
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > side || size.height() > side)) {
+    if (!size.isValid())
+        return QImage();
+    CheckPictureSize(size.width(), size.height());
+    if (size.width() > side || size.height() > side) {
         // Decoding at the smaller size keeps big pictures quick.
         reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
     }
+    if (stop.load())
+        return std::nullopt;
     return reader.read();
 }
 
@@ -36,12 +53,20 @@ std::optional<QImage> MakePreview(const QString& path, int side, const std::atom
     const std::string fileName = QFile::encodeName(path).toStdString();
     QImage image;
     try {
+        const FilePtr file = OpenInputFile(fileName); // never blocks, regular files only
         Bitmap picture(PixelFormat::Bgr24);
-        const std::optional<PictureKind> kind = ReadPicturePreview(fileName, side, picture, &stop);
+        const std::optional<PictureKind> kind =
+            ReadPicturePreview(file.get(), fileName, side, picture, &stop);
         if (!kind)
             return std::nullopt;
-        image =
-            *kind == PictureKind::Unsupported ? ReadWithQt(path, side) : ImageOf(picture).copy();
+        if (*kind != PictureKind::Unsupported) {
+            image = ImageOf(picture).copy();
+        } else {
+            std::optional<QImage> other = ReadWithQt(file.get(), side, stop);
+            if (!other)
+                return std::nullopt;
+            image = std::move(*other);
+        }
     } catch (const std::exception&) {
         return QImage(); // what cannot be opened has no preview
     }
@@ -63,23 +88,19 @@ void PreviewPane::ShowPreviewOf(const QString& path)
     if (stop_)
         stop_->store(true); // the one before is no longer wanted
     stop_ = std::make_shared<std::atomic<bool>>(false);
-    QThreadPool::globalInstance()->start(
-        [path, side = side_, stop = stop_, pane = QPointer<PreviewPane>(this)] {
-            if (stop->load())
-                return; // overtaken while it waited for a thread
+    const bool started =
+        StartDetached([path, side = side_, stop = stop_, pane = QPointer<PreviewPane>(this)] {
             const std::optional<QImage> image = MakePreview(path, side, *stop);
             if (!image || stop->load())
                 return;
-            // Shown on the GUI thread, if the pane still wants it then. The
-            // application outlives the pool's work: it waits for it on exit.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [path, image = *image, stop, pane] {
-                    if (pane && !stop->load())
-                        pane->Show(path, image);
-                },
-                Qt::QueuedConnection);
+            // Shown on the GUI thread, if the pane still wants it then.
+            RunOnGuiThread([path, image = *image, stop, pane] {
+                if (pane && !stop->load())
+                    pane->Show(path, image);
+            });
         });
+    if (!started)
+        Show(path, QImage()); // no thread to be had: no preview
 }
 
 void PreviewPane::Show(const QString& path, const QImage& image)

@@ -9,17 +9,21 @@
 
 namespace vireska {
 
-// The open dialog's preview pane. Previews are made on a worker thread, so
-// the dialog never waits for one: the newest selection wins, and a preview
-// that is no longer wanted is stopped and dropped. Files the program opens
-// itself are previewed by its own decoders, small and fast (a JPEG at a DCT
-// scale, a bitmap from only the rows it shows), so the pane shows what
-// opening the file would give; other files by Qt's readers at a scaled size.
-// What cannot be read shows "(brak podglądu)".
 // The preview of one file, fitted to side x side: a null image when there
-// is none, nothing when `stop` was set before it was done. Safe on any thread.
+// is none, nothing when `stop` was set before it was done. Safe on any
+// thread. A bitmap, or a JPEG whatever its name, is previewed by the
+// program's own decoders, small and fast (a JPEG at a DCT scale, a bitmap
+// from only the rows it shows), so that it shows what opening the file
+// would give; other pictures by Qt's readers at a scaled size. Only regular
+// files are read, opened without blocking, and no more of them than their
+// pictures need; what cannot be read has no preview.
 std::optional<QImage> MakePreview(const QString& path, int side, const std::atomic<bool>& stop);
 
+// The open dialog's preview pane. Previews are made on detached worker
+// threads, so the dialog never waits for one: the newest selection wins, and
+// a preview that is no longer wanted is stopped and dropped. Where no thread
+// can be had, the pane shows that there is no preview. What cannot be read
+// shows "(brak podglądu)".
 class PreviewPane : public QLabel {
     Q_OBJECT
 public:
