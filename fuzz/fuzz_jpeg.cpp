@@ -41,5 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&](vireska::Bitmap& picture) { vireska::ReadJpeg(data, size, picture); });
     DecodeExpectingRefusals(
         [&](vireska::Bitmap& preview) { vireska::ReadJpegPreview(data, size, 64, preview); });
+    // At 1/8 whatever the picture's size: a progressive file's first scans.
+    DecodeExpectingRefusals(
+        [&](vireska::Bitmap& preview) { vireska::ReadJpegPreview(data, size, 1, preview); });
     return 0;
 }

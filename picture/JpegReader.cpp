@@ -2,6 +2,7 @@
 
 #include "Bitmap.h"
 #include "InputFile.h"
+#include "JpegFirstScan.h"
 #include "PictureError.h"
 
 #include <algorithm>
@@ -234,15 +235,29 @@ bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
     return ReadJpegPreview(file.get(), side, out, stop);
 }
 
+namespace {
+
+bool Previewed(FirstScanOutcome fast, const Source& source, int side, Bitmap& out,
+               const std::atomic<bool>* stop)
+{
+    if (fast != FirstScanOutcome::LeftToLibjpeg)
+        return fast == FirstScanOutcome::Done;
+    return Run(source, out, {side, nullptr, stop}) == Outcome::Done;
+}
+
+} // namespace
+
 bool ReadJpegPreview(std::FILE* file, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
-    return Run({nullptr, 0, file}, out, {side, nullptr, stop}) == Outcome::Done;
+    return Previewed(ReadFirstScanPreview(file, side, out, stop), {nullptr, 0, file}, side, out,
+                     stop);
 }
 
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
-    return Run({data, size, nullptr}, out, {side, nullptr, stop}) == Outcome::Done;
+    return Previewed(ReadFirstScanPreview(data, size, side, out, stop), {data, size, nullptr}, side,
+                     out, stop);
 }
 
 } // namespace vireska

@@ -383,8 +383,8 @@ void TestPicturePreview::largeBlocksAreGivenBack_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("a load") << "load";
     QTest::newRow("a load that fails at the second scan") << "damaged";
-    QTest::newRow("a preview stopped at once") << "stopped";
-    QTest::newRow("a preview") << "preview";
+    QTest::newRow("a preview stopped at once, which needs none") << "stopped";
+    QTest::newRow("a preview, which needs none") << "preview";
 }
 
 void TestPicturePreview::largeBlocksAreGivenBack()
@@ -415,8 +415,14 @@ void TestPicturePreview::largeBlocksAreGivenBack()
         QCOMPARE(ReadJpegPreview(Bytes(path), 200, picture, &stop),
                  how == QLatin1String("preview"));
     const JpegLargeBlocks after = JpegLargeBlocksUsed();
-    // The library's calls reached our blocks, and every one came back.
-    QVERIFY(after.hugeAllocated >= before.hugeAllocated + 3);
+    if (how == QLatin1String("load") || how == QLatin1String("damaged")) {
+        // The library's calls reached our blocks, and every one came back.
+        QVERIFY(after.hugeAllocated >= before.hugeAllocated + 3);
+    } else {
+        // A preview from the first scan keeps a byte a block: no
+        // coefficients of the whole picture.
+        QCOMPARE(after.hugeAllocated, before.hugeAllocated);
+    }
     QCOMPARE(after.hugeInUse, std::size_t(0));
 }
 

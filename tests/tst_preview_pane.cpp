@@ -207,7 +207,7 @@ void TestPreviewPane::claimsOfHugePicturesHaveNoPreview_data()
     QTest::addColumn<QString>("extension");
     QTest::addColumn<int>("side");
     for (const QString& extension : {QStringLiteral("jpeg"), QStringLiteral("jpg")})
-        for (int side : {20000, 30000, 65500})
+        for (int side : {16000, 20000, 30000, 65500})
             QTest::addRow("%d x %d as .%s", side, side, qPrintable(extension)) << extension << side;
 }
 
@@ -215,7 +215,9 @@ void TestPreviewPane::claimsOfHugePicturesHaveNoPreview()
 {
     QFETCH(QString, extension);
     QFETCH(int, side);
-    // A small progressive JPEG whose frame header claims side x side pixels.
+    // A small progressive JPEG whose frame header claims side x side pixels:
+    // over the size that can be opened, or (16000) within it, where the file
+    // ends long before its first complete scan.
     QTemporaryDir dir;
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(QColor(10, 200, 30));

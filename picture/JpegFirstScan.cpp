@@ -1,0 +1,618 @@
+#include "JpegFirstScan.h"
+
+#include "Bitmap.h"
+#include "PictureError.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace vireska {
+
+namespace {
+
+// Ways out of the decoding below: a file it leaves to libjpeg, and the end
+// of the data.
+struct LeaveToLibjpeg {};
+struct EndOfData {};
+
+// The bytes of a file from its start, read in large steps with pread; or
+// bytes in memory.
+class ByteSource {
+public:
+    explicit ByteSource(int fd) : fd_(fd), buffer_(std::size_t(64) << 10) {}
+    ByteSource(const unsigned char* data, std::size_t size) : data_(data), end_(size) {}
+
+    unsigned Next()
+    {
+        if (at_ == end_ && !Fill())
+            throw EndOfData{};
+        return data_[at_++];
+    }
+    void Skip(std::uint64_t n)
+    {
+        for (; n > 0; --n)
+            Next();
+    }
+
+private:
+    bool Fill()
+    {
+        if (fd_ < 0)
+            return false;
+        ssize_t n;
+        do
+            n = pread(fd_, buffer_.data(), buffer_.size(), off_t(offset_));
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return false; // a read error ends the data as the end of the file does
+        offset_ += std::uint64_t(n);
+        data_ = buffer_.data();
+        at_ = 0;
+        end_ = std::size_t(n);
+        return true;
+    }
+
+    int fd_ = -1;
+    std::vector<unsigned char> buffer_;
+    const unsigned char* data_ = nullptr;
+    std::size_t at_ = 0, end_ = 0;
+    std::uint64_t offset_ = 0;
+};
+
+// A DC Huffman table: codes of up to 9 bits from a table, longer ones by
+// their lengths' code ranges, as the standard's decoding procedure.
+struct HuffmanTable {
+    bool defined = false;
+    std::array<std::uint16_t, 512> fast{}; // length << 8 | symbol; 0: a longer code
+    std::array<int, 17> maxCode{};         // the largest code of each length, -1 if none
+    std::array<int, 17> firstIndex{};      // symbols index minus the first code of each length
+    std::array<std::uint8_t, 256> symbols{};
+};
+
+void BuildTable(HuffmanTable& t, const std::array<int, 17>& counts)
+{
+    t.fast.fill(0);
+    int code = 0, k = 0;
+    for (int length = 1; length <= 16; ++length) {
+        t.firstIndex[std::size_t(length)] = k - code;
+        for (int i = 0; i < counts[std::size_t(length)]; ++i, ++k, ++code)
+            if (length <= 9)
+                for (int fill = 0; fill < 1 << (9 - length); ++fill)
+                    t.fast[std::size_t(code << (9 - length) | fill)] =
+                        std::uint16_t(length << 8 | t.symbols[std::size_t(k)]);
+        t.maxCode[std::size_t(length)] = counts[std::size_t(length)] > 0 ? code - 1 : -1;
+        if (counts[std::size_t(length)] > 0 && code >= 1 << length)
+            throw LeaveToLibjpeg{}; // more codes than the length allows, or an all-ones one
+        code <<= 1;
+    }
+    t.defined = true;
+}
+
+// The entropy-coded bits of a scan, up to the marker that ends them; past
+// it, zero bits, which a block may look at but never take.
+class BitReader {
+public:
+    explicit BitReader(ByteSource& bytes) : bytes_(bytes) {}
+
+    unsigned Peek(int n)
+    {
+        if (count_ < n)
+            Refill();
+        return unsigned(bits_ >> (count_ - n)) & ((1u << n) - 1);
+    }
+    void Take(int n)
+    {
+        if (n > real_)
+            throw EndOfData{}; // a block goes short: the data ended inside the scan
+        count_ -= n;
+        real_ -= n;
+    }
+    unsigned Get(int n)
+    {
+        const unsigned v = Peek(n);
+        Take(n);
+        return v;
+    }
+    // After a scan or at a restart: the marker that follows the data; an EOI
+    // where the file ends, as libjpeg makes one up there.
+    unsigned Marker()
+    {
+        bits_ = 0;
+        count_ = real_ = 0;
+        if (!stopped_ && NextDataByte() >= 0)
+            throw LeaveToLibjpeg{}; // data the blocks did not use: not ours to judge
+        stopped_ = false;
+        return ended_ ? 0xd9 : marker_;
+    }
+
+private:
+    // As many bytes as the buffer takes, so that most blocks need none.
+    void Refill()
+    {
+        while (count_ <= 56) {
+            bits_ <<= 8;
+            count_ += 8;
+            if (stopped_)
+                continue;
+            const int byte = NextDataByte();
+            if (byte < 0)
+                continue;
+            bits_ |= unsigned(byte);
+            real_ += 8;
+        }
+    }
+
+    // The next byte of data, or -1 where a marker or the end stops it.
+    int NextDataByte()
+    {
+        try {
+            unsigned byte = bytes_.Next();
+            if (byte != 0xff)
+                return int(byte);
+            do
+                byte = bytes_.Next();
+            while (byte == 0xff);
+            if (byte == 0)
+                return 0xff; // a stuffed 0xff
+            marker_ = byte;
+        } catch (const EndOfData&) {
+            ended_ = true;
+        }
+        stopped_ = true;
+        return -1;
+    }
+
+    ByteSource& bytes_;
+    std::uint64_t bits_ = 0;
+    int count_ = 0; // bits in bits_, real ones first
+    int real_ = 0;  // of which came from the data
+    bool stopped_ = false, ended_ = false;
+    unsigned marker_ = 0;
+};
+
+int DecodeSymbol(BitReader& bits, const HuffmanTable& t)
+{
+    const std::uint16_t entry = t.fast[bits.Peek(9)];
+    if (entry != 0) {
+        bits.Take(entry >> 8);
+        return entry & 0xff;
+    }
+    for (int length = 10; length <= 16; ++length) {
+        const int code = int(bits.Peek(length));
+        if (code <= t.maxCode[std::size_t(length)]) {
+            bits.Take(length);
+            return t.symbols[std::size_t(code + t.firstIndex[std::size_t(length)])];
+        }
+    }
+    throw LeaveToLibjpeg{}; // no such code
+}
+
+struct Component {
+    int id = 0, h = 1, v = 1, quantTable = 0;
+    int blocksWide = 0, blocksHigh = 0; // the component's own blocks
+    int storedWide = 0;                 // blocks a row, whole MCUs
+    std::vector<std::uint8_t> samples;  // a block's DC as a sample
+    bool hasDc = false;
+    int quantDc = 0, dcTable = 0;
+    std::int64_t predictor = 0;
+};
+
+// libjpeg's YCbCr to RGB conversion (jdcolor.c), in its fixed point.
+struct YccTables {
+    std::array<int, 256> crR{}, cbB{}, crG{}, cbG{};
+    YccTables()
+    {
+        constexpr int kBits = 16;
+        constexpr std::int64_t kHalf = std::int64_t(1) << (kBits - 1);
+        auto fix = [](double x) { return std::int64_t(x * (1 << kBits) + 0.5); };
+        for (int i = 0; i < 256; ++i) {
+            const std::int64_t x = i - 128;
+            crR[std::size_t(i)] = int((fix(1.40200) * x + kHalf) >> kBits);
+            cbB[std::size_t(i)] = int((fix(1.77200) * x + kHalf) >> kBits);
+            crG[std::size_t(i)] = int(-fix(0.71414) * x);
+            cbG[std::size_t(i)] = int(-fix(0.34414) * x + kHalf);
+        }
+    }
+};
+
+std::uint8_t Clamp(std::int64_t v)
+{
+    return std::uint8_t(std::clamp<std::int64_t>(v, 0, 255));
+}
+
+// libjpeg's range limit after an inverse DCT: clamped within +-512, the
+// rest wrapped, as its table does.
+std::uint8_t RangeLimit(int value)
+{
+    const int index = value & 1023;
+    return std::uint8_t(index < 128   ? index + 128
+                        : index < 512 ? 255
+                        : index < 896 ? 0
+                                      : index - 896);
+}
+
+class FirstScanDecoder {
+public:
+    FirstScanDecoder(ByteSource& bytes, int side, const std::atomic<bool>* stop)
+        : bytes_(bytes), side_(side), stop_(stop)
+    {
+    }
+
+    FirstScanOutcome Run(Bitmap& out)
+    {
+        if (bytes_.Next() != 0xff || bytes_.Next() != 0xd8)
+            throw LeaveToLibjpeg{};
+        for (;;) {
+            const unsigned marker = pending_ ? std::exchange(pending_, 0) : NextMarker();
+            if (marker == 0xc2) {
+                ReadFrame();
+            } else if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
+                       marker != 0xcc) {
+                throw LeaveToLibjpeg{}; // another kind of frame, or arithmetic coding
+            } else if (marker == 0xc4) {
+                ReadHuffmanTables();
+            } else if (marker == 0xdb) {
+                ReadQuantTables();
+            } else if (marker == 0xdd) {
+                if (Length() != 2)
+                    throw LeaveToLibjpeg{};
+                restartInterval_ = int(U16());
+            } else if (marker == 0xda) {
+                if (components_.empty())
+                    throw LeaveToLibjpeg{};
+                if (!ReadScan())
+                    return FirstScanOutcome::Stopped;
+                if (std::all_of(components_.begin(), components_.end(),
+                                [](const Component& c) { return c.hasDc; })) {
+                    Output(out);
+                    return FirstScanOutcome::Done;
+                }
+            } else if (marker == 0xd9) {
+                throw EndOfData{}; // the picture ended before every DC came
+            } else if (marker == 0xe0 || marker == 0xee) {
+                ReadApp(marker);
+            } else if ((marker >= 0xe1 && marker <= 0xef) || marker == 0xfe) {
+                bytes_.Skip(Length());
+            } else {
+                throw LeaveToLibjpeg{}; // DNL, a restart outside a scan, ...
+            }
+        }
+    }
+
+private:
+    unsigned U16()
+    {
+        const unsigned high = bytes_.Next();
+        return high << 8 | bytes_.Next();
+    }
+    // A segment's length, without its own two bytes.
+    unsigned Length()
+    {
+        const unsigned n = U16();
+        if (n < 2)
+            throw LeaveToLibjpeg{};
+        return n - 2;
+    }
+    unsigned NextMarker()
+    {
+        unsigned byte = bytes_.Next();
+        if (byte != 0xff)
+            throw LeaveToLibjpeg{}; // bytes where a marker belongs
+        do
+            byte = bytes_.Next();
+        while (byte == 0xff);
+        if (byte == 0)
+            throw LeaveToLibjpeg{};
+        return byte;
+    }
+
+    void ReadApp(unsigned marker)
+    {
+        const unsigned n = Length();
+        std::array<unsigned char, 12> head{};
+        const unsigned kept = std::min<unsigned>(n, unsigned(head.size()));
+        for (unsigned i = 0; i < kept; ++i)
+            head[i] = static_cast<unsigned char>(bytes_.Next());
+        bytes_.Skip(n - kept);
+        if (marker == 0xe0 && kept >= 5 && std::memcmp(head.data(), "JFIF", 5) == 0)
+            jfif_ = true;
+        if (marker == 0xee && kept >= 12 && std::memcmp(head.data(), "Adobe", 5) == 0) {
+            adobe_ = true;
+            adobeTransform_ = head[11];
+        }
+    }
+
+    void ReadFrame()
+    {
+        const unsigned n = Length();
+        if (!components_.empty() || n < 6 || bytes_.Next() != 8)
+            throw LeaveToLibjpeg{}; // a second frame, or samples of other than 8 bits
+        height_ = int(U16());
+        width_ = int(U16());
+        const unsigned count = bytes_.Next();
+        if (height_ == 0 || width_ == 0 || (count != 1 && count != 3) || n != 6 + 3 * count)
+            throw LeaveToLibjpeg{}; // the height in a DNL marker, or CMYK
+        for (unsigned i = 0; i < count; ++i) {
+            Component c;
+            c.id = int(bytes_.Next());
+            const unsigned sampling = bytes_.Next();
+            c.h = int(sampling >> 4);
+            c.v = int(sampling & 15);
+            c.quantTable = int(bytes_.Next());
+            if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4 || c.quantTable > 3)
+                throw LeaveToLibjpeg{};
+            for (const Component& other : components_)
+                if (other.id == c.id)
+                    throw LeaveToLibjpeg{};
+            components_.push_back(c);
+        }
+        // libjpeg's choice of colour space: RGB only where the file says so.
+        if (count == 3) {
+            const bool rgbIds =
+                components_[0].id == 'R' && components_[1].id == 'G' && components_[2].id == 'B';
+            if (adobe_ ? adobeTransform_ == 0 : !jfif_ && rgbIds)
+                throw LeaveToLibjpeg{};
+        }
+        CheckPictureSize(width_, height_);
+        if ((std::int64_t(std::max(width_, height_)) + 7) / 8 < side_)
+            throw LeaveToLibjpeg{}; // a preview at a larger scale than 1/8
+        for (const Component& c : components_) {
+            maxH_ = std::max(maxH_, c.h);
+            maxV_ = std::max(maxV_, c.v);
+        }
+        mcusWide_ = (width_ + 8 * maxH_ - 1) / (8 * maxH_);
+        mcusHigh_ = (height_ + 8 * maxV_ - 1) / (8 * maxV_);
+        for (Component& c : components_) {
+            if (maxH_ % c.h != 0 || maxV_ % c.v != 0)
+                throw LeaveToLibjpeg{}; // sampling ratios libjpeg scales otherwise
+            const std::int64_t samplesWide = (std::int64_t(width_) * c.h + maxH_ - 1) / maxH_;
+            const std::int64_t samplesHigh = (std::int64_t(height_) * c.v + maxV_ - 1) / maxV_;
+            c.blocksWide = int((samplesWide + 7) / 8);
+            c.blocksHigh = int((samplesHigh + 7) / 8);
+            c.storedWide = mcusWide_ * c.h;
+            c.samples.assign(std::size_t(c.storedWide) * std::size_t(mcusHigh_ * c.v), 0);
+        }
+    }
+
+    void ReadHuffmanTables()
+    {
+        unsigned n = Length();
+        while (n > 0) {
+            if (n < 17)
+                throw LeaveToLibjpeg{};
+            const unsigned which = bytes_.Next();
+            std::array<int, 17> counts{};
+            int total = 0;
+            for (int length = 1; length <= 16; ++length)
+                total += counts[std::size_t(length)] = int(bytes_.Next());
+            n -= 17;
+            if (total > 256 || unsigned(total) > n || (which >> 4) > 1 || (which & 15) > 3)
+                throw LeaveToLibjpeg{};
+            n -= unsigned(total);
+            if (which >> 4 == 1) { // AC: not needed for the DC
+                bytes_.Skip(unsigned(total));
+                continue;
+            }
+            HuffmanTable& t = dcTables_[which & 15];
+            for (int i = 0; i < total; ++i)
+                if ((t.symbols[std::size_t(i)] = std::uint8_t(bytes_.Next())) > 15)
+                    throw LeaveToLibjpeg{}; // a DC difference has at most 15 bits
+            BuildTable(t, counts);
+        }
+    }
+
+    void ReadQuantTables()
+    {
+        unsigned n = Length();
+        while (n > 0) {
+            const unsigned which = bytes_.Next();
+            const unsigned precision = which >> 4, size = precision == 0 ? 64 : 128;
+            if ((which & 15) > 3 || precision > 1 || n < 1 + size)
+                throw LeaveToLibjpeg{};
+            // The first value, in zigzag order, is the DC's.
+            const unsigned dc = precision == 0 ? bytes_.Next() : U16();
+            bytes_.Skip(size - (precision == 0 ? 1 : 2));
+            quantDc_[which & 15] = int(dc);
+            n -= 1 + size;
+        }
+    }
+
+    // A scan: the first of its components' DC is decoded, any other is
+    // skipped. False when stopped.
+    bool ReadScan()
+    {
+        const unsigned n = Length();
+        const unsigned count = bytes_.Next();
+        if (count < 1 || count > 4 || n != 4 + 2 * count)
+            throw LeaveToLibjpeg{};
+        std::vector<Component*> inScan;
+        std::vector<unsigned> tables;
+        for (unsigned i = 0; i < count; ++i) {
+            const int id = int(bytes_.Next());
+            const unsigned selectors = bytes_.Next();
+            auto it = std::find_if(components_.begin(), components_.end(),
+                                   [id](const Component& c) { return c.id == id; });
+            if (it == components_.end())
+                throw LeaveToLibjpeg{};
+            inScan.push_back(&*it);
+            tables.push_back(selectors >> 4);
+        }
+        const unsigned ss = bytes_.Next(), se = bytes_.Next(), approximation = bytes_.Next();
+        const unsigned ah = approximation >> 4, al = approximation & 15;
+        if (ss != 0 || ah != 0) {
+            SkipScanData();
+            return true;
+        }
+        if (se != 0 || al > 13)
+            throw LeaveToLibjpeg{};
+        for (std::size_t i = 0; i < inScan.size(); ++i) {
+            Component& c = *inScan[i];
+            if (c.hasDc || tables[i] > 3 || !dcTables_[tables[i]].defined ||
+                quantDc_[std::size_t(c.quantTable)] < 0)
+                throw LeaveToLibjpeg{};
+            c.dcTable = int(tables[i]);
+            c.quantDc = quantDc_[std::size_t(c.quantTable)]; // latched, as libjpeg does
+            c.predictor = 0;
+        }
+        if (!DecodeDcScan(inScan, int(al)))
+            return false;
+        for (Component* c : inScan)
+            c->hasDc = true;
+        return true;
+    }
+
+    void SkipScanData()
+    {
+        for (;;) {
+            unsigned byte = bytes_.Next();
+            if (byte != 0xff)
+                continue;
+            do
+                byte = bytes_.Next();
+            while (byte == 0xff);
+            if (byte != 0 && (byte < 0xd0 || byte > 0xd7)) {
+                pending_ = byte;
+                return;
+            }
+        }
+    }
+
+    // One block's DC: its difference added to the component's predictor,
+    // kept as the sample libjpeg's 1 x 1 inverse DCT makes of it.
+    void DecodeBlock(BitReader& bits, Component& c, int al, int bx, int by)
+    {
+        const int size = DecodeSymbol(bits, dcTables_[std::size_t(c.dcTable)]);
+        int diff = 0;
+        if (size > 0) {
+            const int r = int(bits.Get(size));
+            diff = r < 1 << (size - 1) ? r - (1 << size) + 1 : r;
+        }
+        c.predictor += diff;
+        if (c.predictor > 32767 || c.predictor < -32768)
+            throw LeaveToLibjpeg{}; // beyond any coefficient: libjpeg decides
+        // The coefficient is a JCOEF; dequantised, descaled by 8, centred.
+        const std::int64_t coefficient = std::int16_t(c.predictor * (std::int64_t(1) << al));
+        c.samples[std::size_t(by) * std::size_t(c.storedWide) + std::size_t(bx)] =
+            RangeLimit(int((coefficient * c.quantDc + 4) >> 3));
+    }
+
+    bool DecodeDcScan(const std::vector<Component*>& inScan, int al)
+    {
+        BitReader bits(bytes_);
+        const bool interleaved = inScan.size() > 1;
+        // A lone component's scan goes through its own blocks, one an MCU.
+        const int wide = interleaved ? mcusWide_ : inScan[0]->blocksWide;
+        const int high = interleaved ? mcusHigh_ : inScan[0]->blocksHigh;
+        int restarts = 0;
+        for (int my = 0; my < high; ++my) {
+            if (stop_ && stop_->load(std::memory_order_relaxed))
+                return false;
+            for (int mx = 0; mx < wide; ++mx) {
+                const int mcu = my * wide + mx;
+                if (restartInterval_ > 0 && mcu > 0 && mcu % restartInterval_ == 0) {
+                    const unsigned marker = bits.Marker();
+                    if (marker == 0xd9)
+                        throw EndOfData{}; // the data ended inside the scan
+                    if (marker != 0xd0u + unsigned(restarts % 8))
+                        throw LeaveToLibjpeg{};
+                    ++restarts;
+                    for (Component* c : inScan)
+                        c->predictor = 0;
+                }
+                if (!interleaved) {
+                    DecodeBlock(bits, *inScan[0], al, mx, my);
+                    continue;
+                }
+                for (Component* c : inScan)
+                    for (int v = 0; v < c->v; ++v)
+                        for (int h = 0; h < c->h; ++h)
+                            DecodeBlock(bits, *c, al, mx * c->h + h, my * c->v + v);
+            }
+        }
+        pending_ = bits.Marker();
+        return true;
+    }
+
+    // One pixel a block of the largest sampling: libjpeg's 1/8 scale.
+    void Output(Bitmap& out) const
+    {
+        static const YccTables ycc;
+        const int outWide = (width_ + 7) / 8, outHigh = (height_ + 7) / 8;
+        out.SetSizeForOverwrite(outWide, outHigh);
+        // Where each column and row of the output is in each component.
+        std::vector<std::vector<std::size_t>> columns, rows;
+        for (const Component& c : components_) {
+            std::vector<std::size_t>& column = columns.emplace_back(std::size_t(outWide));
+            std::vector<std::size_t>& row = rows.emplace_back(std::size_t(outHigh));
+            for (int x = 0; x < outWide; ++x)
+                column[std::size_t(x)] = std::size_t(x * c.h / maxH_);
+            for (int y = 0; y < outHigh; ++y)
+                row[std::size_t(y)] = std::size_t(y * c.v / maxV_) * std::size_t(c.storedWide);
+        }
+        auto sample = [&](std::size_t c, int x, int y) {
+            return components_[c].samples[rows[c][std::size_t(y)] + columns[c][std::size_t(x)]];
+        };
+        for (int y = 0; y < outHigh; ++y) {
+            std::uint8_t* pixel = out.ScanLine(y);
+            for (int x = 0; x < outWide; ++x, pixel += 3) {
+                const int luma = sample(0, x, y);
+                if (components_.size() == 1) {
+                    pixel[0] = pixel[1] = pixel[2] = std::uint8_t(luma);
+                    continue;
+                }
+                const std::size_t cb = sample(1, x, y), cr = sample(2, x, y);
+                pixel[0] = Clamp(luma + ycc.cbB[cb]);
+                pixel[1] = Clamp(luma + ((std::int64_t(ycc.cbG[cb]) + ycc.crG[cr]) >> 16));
+                pixel[2] = Clamp(luma + ycc.crR[cr]);
+            }
+        }
+    }
+
+    ByteSource& bytes_;
+    const int side_;
+    const std::atomic<bool>* stop_;
+    std::vector<Component> components_;
+    std::array<HuffmanTable, 4> dcTables_{};
+    std::array<int, 4> quantDc_{-1, -1, -1, -1};
+    int restartInterval_ = 0;
+    int width_ = 0, height_ = 0, maxH_ = 1, maxV_ = 1, mcusWide_ = 0, mcusHigh_ = 0;
+    bool jfif_ = false, adobe_ = false;
+    unsigned adobeTransform_ = 1;
+    unsigned pending_ = 0; // a marker read already
+};
+
+FirstScanOutcome Decode(ByteSource& bytes, int side, Bitmap& out, const std::atomic<bool>* stop)
+{
+    try {
+        FirstScanDecoder decoder(bytes, side, stop);
+        return decoder.Run(out);
+    } catch (const LeaveToLibjpeg&) {
+        return FirstScanOutcome::LeftToLibjpeg;
+    } catch (const EndOfData&) {
+        throw PictureError("JPEG file ends before its first complete scan");
+    }
+}
+
+} // namespace
+
+FirstScanOutcome ReadFirstScanPreview(std::FILE* file, int side, Bitmap& out,
+                                      const std::atomic<bool>* stop)
+{
+    ByteSource bytes(fileno(file));
+    return Decode(bytes, side, out, stop);
+}
+
+FirstScanOutcome ReadFirstScanPreview(const unsigned char* data, std::size_t size, int side,
+                                      Bitmap& out, const std::atomic<bool>* stop)
+{
+    ByteSource bytes(data, size);
+    return Decode(bytes, side, out, stop);
+}
+
+} // namespace vireska
