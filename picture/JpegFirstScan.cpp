@@ -81,14 +81,17 @@ void BuildTable(HuffmanTable& t, const std::array<int, 17>& counts)
     int code = 0, k = 0;
     for (int length = 1; length <= 16; ++length) {
         t.firstIndex[std::size_t(length)] = k - code;
-        for (int i = 0; i < counts[std::size_t(length)]; ++i, ++k, ++code)
+        for (int i = 0; i < counts[std::size_t(length)]; ++i, ++k, ++code) {
+            if (code >= 1 << length)
+                throw LeaveToLibjpeg{}; // more codes than the length allows
             if (length <= 9)
                 for (int fill = 0; fill < 1 << (9 - length); ++fill)
                     t.fast[std::size_t(code << (9 - length) | fill)] =
                         std::uint16_t(length << 8 | t.symbols[std::size_t(k)]);
+        }
         t.maxCode[std::size_t(length)] = counts[std::size_t(length)] > 0 ? code - 1 : -1;
         if (counts[std::size_t(length)] > 0 && code >= 1 << length)
-            throw LeaveToLibjpeg{}; // more codes than the length allows, or an all-ones one
+            throw LeaveToLibjpeg{}; // an all-ones code, which libjpeg refuses
         code <<= 1;
     }
     t.defined = true;
@@ -108,11 +111,27 @@ public:
     }
     void Take(int n)
     {
-        if (n > real_)
-            throw EndOfData{}; // a block goes short: the data ended inside the scan
+        if (n > real_) {
+            if (ended_)
+                throw EndOfData{}; // a block goes short: the file ended inside the scan
+            // A marker cut the data short: as libjpeg, this MCU reads on in
+            // zero bits and the rest of the segment is left zero.
+            short_ = true;
+            real_ = n;
+        }
         count_ -= n;
         real_ -= n;
     }
+    bool Short() const { return short_; }
+    // A new segment after a restart marker; one that is empty at once stays
+    // short, as libjpeg leaves it.
+    void Restart()
+    {
+        short_ = false;
+        Peek(1);
+        short_ = real_ == 0;
+    }
+    bool Ended() const { return ended_; }
     unsigned Get(int n)
     {
         const unsigned v = Peek(n);
@@ -173,6 +192,7 @@ private:
     int count_ = 0; // bits in bits_, real ones first
     int real_ = 0;  // of which came from the data
     bool stopped_ = false, ended_ = false;
+    bool short_ = false; // the segment's data ran out before its blocks
     unsigned marker_ = 0;
 };
 
@@ -190,7 +210,10 @@ int DecodeSymbol(BitReader& bits, const HuffmanTable& t)
             return t.symbols[std::size_t(code + t.firstIndex[std::size_t(length)])];
         }
     }
-    throw LeaveToLibjpeg{}; // no such code
+    // No such code, in damaged data or the padding before a marker: as
+    // libjpeg, its 17 bits read and a zero made of it.
+    bits.Take(17);
+    return 0;
 }
 
 struct Component {
@@ -376,7 +399,9 @@ private:
             c.blocksWide = int((samplesWide + 7) / 8);
             c.blocksHigh = int((samplesHigh + 7) / 8);
             c.storedWide = mcusWide_ * c.h;
-            c.samples.assign(std::size_t(c.storedWide) * std::size_t(mcusHigh_ * c.v), 0);
+            // What a zero coefficient shows, for blocks the data never reaches.
+            c.samples.assign(std::size_t(c.storedWide) * std::size_t(mcusHigh_ * c.v),
+                             RangeLimit(0));
         }
     }
 
@@ -517,14 +542,17 @@ private:
                 const int mcu = my * wide + mx;
                 if (restartInterval_ > 0 && mcu > 0 && mcu % restartInterval_ == 0) {
                     const unsigned marker = bits.Marker();
-                    if (marker == 0xd9)
-                        throw EndOfData{}; // the data ended inside the scan
+                    if (bits.Ended())
+                        throw EndOfData{}; // the file ended inside the scan
                     if (marker != 0xd0u + unsigned(restarts % 8))
                         throw LeaveToLibjpeg{};
                     ++restarts;
                     for (Component* c : inScan)
                         c->predictor = 0;
+                    bits.Restart();
                 }
+                if (bits.Short())
+                    continue; // left as a zero coefficient shows
                 if (!interleaved) {
                     DecodeBlock(bits, *inScan[0], al, mx, my);
                     continue;

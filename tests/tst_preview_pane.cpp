@@ -1,5 +1,6 @@
 // The open dialog's preview pane: made on a worker, the newest selection
 // wins, unreadable files show that they have no preview.
+#include "Bitmap.h"
 #include "DetachedWork.h"
 #include "FailingThreadStart.h"
 #include "PeakMemory.h"
@@ -216,8 +217,9 @@ void TestPreviewPane::claimsOfHugePicturesHaveNoPreview()
     QFETCH(QString, extension);
     QFETCH(int, side);
     // A small progressive JPEG whose frame header claims side x side pixels:
-    // over the size that can be opened, or (16000) within it, where the file
-    // ends long before its first complete scan.
+    // over the size that can be opened, or (16000) within it, where its
+    // first scan's data stops after one MCU and the rest shows gray, as
+    // libjpeg makes it.
     QTemporaryDir dir;
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(QColor(10, 200, 30));
@@ -247,9 +249,16 @@ void TestPreviewPane::claimsOfHugePicturesHaveNoPreview()
     const qint64 ms = took.elapsed();
     const qint64 rise = PeakMemoryRiseKib(base);
     qInfo("%lld ms, peak memory %lld KiB above the start", ms, rise);
-    QVERIFY(preview && preview->isNull());
+    QVERIFY(preview);
+    if (std::int64_t(side) * side <= kMaxPixels)
+        QCOMPARE(preview->size(), QSize(kSide, kSide));
+    else
+        QVERIFY(preview->isNull());
     QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
-    QVERIFY2(rise < 16 * 1024, qPrintable(QString::number(rise)));
+    // Within the size that opens, its 1/8 picture (2000 x 2000 here: 12 MB,
+    // and 16 MB as an image) and a byte a block: never the gigabytes a
+    // whole picture's coefficients would take.
+    QVERIFY2(rise < 48 * 1024, qPrintable(QString::number(rise)));
 }
 
 void TestPreviewPane::withoutThreadsThereIsNoPreview()
