@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The open dialog's previews in the real window under Xvfb: walks a folder of
-# 20-megapixel baseline and progressive photos with the Down key (the
-# end-to-end key test) and prints, from each key's arrival, the medians and
-# the largest times to the selection's move and to the photo's preview.
+# 20-megapixel baseline and progressive photos (4:2:0, 4:2:2 and 4:4:4) with
+# the Down key (the end-to-end key test) and prints, from each key's
+# arrival, the medians and the largest times to the selection's move and to
+# the photo's preview.
 # Usage: dialog_previews.sh PATH_TO_TST_DIALOG_KEYS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
