@@ -7,6 +7,14 @@
 
 #include <optional>
 
+// Sanitizers' shadow memory, quarantine and checks make a build slower and
+// its memory larger than a user's.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 namespace peak_memory {
 
 inline std::optional<qint64> StatusKib(const char* field)

@@ -5,6 +5,7 @@
 #include "FileDrops.h"
 #include "JpegScans.h"
 #include "MainWindow.h"
+#include "PeakMemory.h"
 #include "PictureFile.h"
 #include "TestData.h"
 
@@ -21,12 +22,6 @@
 using namespace vireska;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true; // its shadow memory and quarantine make RSS meaningless
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // A line of /proc/self/status, in bytes.
 qint64 StatusBytes(const char* key)
@@ -66,8 +61,9 @@ QStringList HugeClaims(const QTemporaryDir& dir)
     return {Copy(dir, jpeg, QStringLiteral("huge.jpg"), 1 << 20, QByteArray("\x3e\x80\x3e\x80", 4),
                  frame + 5),
             // RLE, whose short data is decoded into the whole picture.
-            Copy(dir, TestData(QStringLiteral("bmpsuite/g/pal8rle.bmp")), QStringLiteral("huge.bmp"),
-                 1 << 20, QByteArray("\x80\x3e\0\0\x80\x3e\0\0", 8), 18)};
+            Copy(dir, TestData(QStringLiteral("bmpsuite/g/pal8rle.bmp")),
+                 QStringLiteral("huge.bmp"), 1 << 20, QByteArray("\x80\x3e\0\0\x80\x3e\0\0", 8),
+                 18)};
 }
 
 } // namespace

@@ -254,11 +254,11 @@ void TestPreviewPane::claimsOfHugePicturesHaveNoPreview()
         QCOMPARE(preview->size(), QSize(kSide, kSide));
     else
         QVERIFY(preview->isNull());
-    QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
+    QVERIFY2(ms < (kSanitized ? 2000 : 500), qPrintable(QString::number(ms)));
     // Within the size that opens, its 1/8 picture (2000 x 2000 here: 12 MB,
     // and 16 MB as an image) and a byte a block: never the gigabytes a
     // whole picture's coefficients would take.
-    QVERIFY2(rise < 48 * 1024, qPrintable(QString::number(rise)));
+    QVERIFY2(rise < (kSanitized ? 96 : 48) * 1024, qPrintable(QString::number(rise)));
 }
 
 void TestPreviewPane::withoutThreadsThereIsNoPreview()
