@@ -337,21 +337,29 @@ void TestPicturePreview::truncatedProgressiveFiles_data()
 {
     // Where the file is cut: in the middle of the entropy-coded data of a
     // scan, or right after it; whether the first scan is then whole.
+    // An RGB file's first scans are read by libjpeg, a YCbCr one's by the
+    // program's own first-scan decoder.
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("scan");
     QTest::addColumn<bool>("atItsEnd");
     QTest::addColumn<bool>("previews");
-    QTest::newRow("cut inside its first scan") << 1 << false << false;
-    QTest::newRow("cut at the end of its first scan") << 1 << true << true;
-    QTest::newRow("cut inside its second scan") << 2 << false << true;
+    for (const bool rgb : {false, true}) {
+        const QStringList options = rgb ? QStringList{QStringLiteral("-rgb")} : QStringList{};
+        const char* kind = rgb ? "RGB" : "YCbCr";
+        QTest::addRow("%s, cut inside its first scan", kind) << options << 1 << false << false;
+        QTest::addRow("%s, cut at the end of its first scan", kind) << options << 1 << true << true;
+        QTest::addRow("%s, cut inside its second scan", kind) << options << 2 << false << true;
+    }
 }
 
 void TestPicturePreview::truncatedProgressiveFiles()
 {
+    QFETCH(QStringList, options);
     QFETCH(int, scan);
     QFETCH(bool, atItsEnd);
     QFETCH(bool, previews);
     QTemporaryDir dir;
-    const QString wholeFile = Progressive(dir, 1600, 1200, {});
+    const QString wholeFile = Progressive(dir, 1600, 1200, options);
     QFile in(wholeFile);
     QVERIFY(in.open(QIODevice::ReadOnly));
     const QByteArray data = in.readAll();
