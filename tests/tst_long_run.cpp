@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace vireska;
@@ -34,6 +35,14 @@ qint64 StatusBytes(const char* key)
             return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').first().toLongLong() *
                    1024;
     return -1;
+}
+
+// The memory the process holds, once the C library gave back what it keeps
+// freed for reuse: a leak shows, the allocator's caching does not.
+qint64 ResidentBytesInUse()
+{
+    malloc_trim(0);
+    return StatusBytes("VmRSS:");
 }
 
 QString Copy(const QTemporaryDir& dir, const QString& from, const QString& name, qsizetype bytes,
@@ -132,7 +141,7 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
 
     BoxCapture boxes;
     MainWindow window;
-    const qint64 before = StatusBytes("VmRSS:");
+    const qint64 before = ResidentBytesInUse();
     int shownErrors = 0, loaded = 0;
     for (int i = 0; i < 1000; ++i) {
         // Good and damaged in turn; the big photo every 50th good one.
@@ -155,7 +164,7 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
     }
     QCOMPARE(loaded, 500);
     QVERIFY(shownErrors > 400);
-    const qint64 after = StatusBytes("VmRSS:");
+    const qint64 after = ResidentBytesInUse();
     constexpr qint64 kConstant = qint64(32) << 20;
     qInfo("resident memory: %lld MiB before, %lld MiB after the last load (bound %lld MiB)",
           before >> 20, after >> 20, (before + largest + kConstant) >> 20);
