@@ -180,7 +180,7 @@ void MainWindow::LoadPicture(const std::string& fileName)
     }
     if (kind == PictureKind::Unsupported)
         ShowMessage(this, QMessageBox::Information, QStringLiteral("Vireska"),
-                    QString::fromUtf8(kUnsupportedPictureText));
+                    QStringLiteral("Można otwierać tylko pliki .jpg i .bmp."));
 }
 
 void MainWindow::SetPicture(std::unique_ptr<Bitmap> picture)

@@ -19,8 +19,8 @@ std::string FileExtension(const std::string& fileName);
 enum class PictureKind { Jpeg, Bmp, Unsupported };
 PictureKind KindOf(const std::string& fileName);
 
-// What the user is told when a file of another type is opened.
-inline constexpr const char* kUnsupportedPictureText = "Można otwierać tylko pliki .jpg i .bmp.";
+// Why a file of another type reads nothing.
+inline constexpr const char* kUnsupportedPictureText = "Only .jpg and .bmp files can be opened";
 
 // Reads a ".jpg" or ".bmp" file into `picture` (24-bit blue, green, red
 // rows). Any other extension reads nothing and leaves `picture` as it is.
