@@ -20,6 +20,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 
+#include <optional>
+
 namespace vireska {
 
 namespace {
@@ -33,20 +35,23 @@ constexpr QPoint kScreenPos(192, 114);
 
 // A drag that carries a local file is taken as a copy, or as a link where
 // the source offers no copy; never as a move, which would tell the source
-// that it may delete what it dragged. Whether it is taken.
-bool AcceptLocalFile(QDropEvent* event)
+// that it may delete what it dragged. The file, when it is taken.
+std::optional<std::string> AcceptLocalFile(QDropEvent* event)
 {
     const Qt::DropActions offered = event->possibleActions();
     const Qt::DropAction action = offered.testFlag(Qt::CopyAction)   ? Qt::CopyAction
                                   : offered.testFlag(Qt::LinkAction) ? Qt::LinkAction
                                                                      : Qt::IgnoreAction;
-    if (action == Qt::IgnoreAction || !FirstDroppedFile(event->mimeData())) {
+    std::optional<std::string> file;
+    if (action != Qt::IgnoreAction)
+        file = FirstDroppedFile(event->mimeData());
+    if (!file) {
         event->ignore();
-        return false;
+        return std::nullopt;
     }
     event->setDropAction(action);
     event->accept();
-    return true;
+    return file;
 }
 
 } // namespace
@@ -152,11 +157,9 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    if (!AcceptLocalFile(event))
-        return;
     // Only the first file of a drop is opened.
-    const std::optional<std::string> name = FirstDroppedFile(event->mimeData());
-    RunGuarded(this, [&] { OpenDroppedFile(*name); });
+    if (const std::optional<std::string> name = AcceptLocalFile(event))
+        RunGuarded(this, [&] { OpenDroppedFile(*name); });
 }
 
 void MainWindow::OpenDroppedFile(const std::string& fileName)

@@ -425,9 +425,9 @@ std::int64_t HeightOf(const Header& h)
     return h.height < 0 ? -h.height : h.height;
 }
 
+// The picture's size has been checked (CheckPictureSize).
 void DecodeBmp(const Bytes& b, const Header& h, const Palette& palette, Bitmap& out)
 {
-    CheckPictureSize(h.width, HeightOf(h));
     out.SetSizeForOverwrite(int(h.width), int(HeightOf(h)));
     const PageFaultAhead faultAhead(out.ScanLine(0),
                                     std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
@@ -464,10 +464,27 @@ BmpHead ReadBmpHead(std::FILE* file, const std::string& fileName)
     return head;
 }
 
-// The pixel data of a bitmap file, as much as its picture can use (all of
-// its rows; RLE up to RleBound or the file's end), so that neither memory
-// nor time grows with what a file holds beyond. Read in steps, with a look
-// at `stop` between them: nothing when it was set.
+// How much pixel data the picture can use from its offset on: all of its
+// rows, or RLE data up to RleBound or the file's end. A file too short for
+// its rows is truncated.
+std::uint64_t PixelDataSize(const BmpHead& head)
+{
+    const Header& h = head.header;
+    if (h.dataOffset > head.fileSize)
+        Invalid();
+    const std::uint64_t inFile = head.fileSize - h.dataOffset;
+    if (IsRle(h))
+        return std::min(inFile, RleBound(h.width, HeightOf(h)));
+    const std::uint64_t rows =
+        RowFormat(h, head.palette).Stride(h.width) * std::uint64_t(HeightOf(h));
+    if (rows > inFile)
+        Invalid(); // truncated
+    return rows;
+}
+
+// The pixel data of a bitmap file, PixelDataSize of it, so that neither
+// memory nor time grows with what a file holds beyond. Read in steps, with
+// a look at `stop` between them: nothing when it was set.
 struct PixelData {
     PictureMemory data;
     std::uint64_t size = 0;
@@ -477,17 +494,8 @@ std::optional<PixelData> ReadPixelData(std::FILE* file, const std::string& fileN
                                        const BmpHead& head, const std::atomic<bool>* stop)
 {
     const Header& h = head.header;
-    if (h.dataOffset > head.fileSize)
-        Invalid();
-    const std::uint64_t inFile = head.fileSize - h.dataOffset;
     PixelData pixels;
-    if (IsRle(h)) {
-        pixels.size = std::min(inFile, RleBound(h.width, HeightOf(h)));
-    } else {
-        pixels.size = RowFormat(h, head.palette).Stride(h.width) * std::uint64_t(HeightOf(h));
-        if (pixels.size > inFile)
-            Invalid(); // truncated
-    }
+    pixels.size = PixelDataSize(head);
     if (pixels.size == 0)
         return pixels;
     pixels.data = AllocatePictureMemory(std::size_t(pixels.size));
@@ -517,7 +525,9 @@ void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out)
 {
     const Bytes b(data, size);
     const Header h = ReadHeader(b);
-    DecodeBmp(b, h, ReadPalette(b, h), out);
+    const Palette palette = ReadPalette(b, h);
+    CheckPictureSize(h.width, HeightOf(h));
+    DecodeBmp(b, h, palette, out);
 }
 
 void ReadBmpFile(const std::string& fileName, Bitmap& out)
@@ -580,11 +590,9 @@ bool ReadBmpPreview(std::FILE* file, const std::string& fileName, int side, Bitm
                          });
     }
 
+    PixelDataSize(head); // a truncated file has no preview, as it cannot be opened
     const RowFormat format(h, palette);
     const std::uint64_t stride = format.Stride(width);
-    if (h.dataOffset > head.fileSize ||
-        stride * std::uint64_t(height) > head.fileSize - h.dataOffset)
-        Invalid(); // truncated, as the full reader would find
     std::vector<unsigned char> row(static_cast<std::size_t>(stride));
     for (int j = 0; j < ph; ++j) {
         if (Stopped(stop))
