@@ -1,4 +1,5 @@
 #include "Bitmap.h"
+#include "JpegReader.h"
 #include "PictureFile.h"
 #include "PreviewPane.h"
 
@@ -44,6 +45,13 @@ const QString& PictureDir()
         progressive.setProgressiveScanWrite(true);
         progressive.write(image);
         image.save(d->filePath(QStringLiteral("photo.bmp")), "BMP");
+        // A restart marker at every MCU row, as many cameras write them.
+        if (QProcess::execute(QStringLiteral("jpegtran"),
+                              {QStringLiteral("-restart"), QStringLiteral("1"),
+                               QStringLiteral("-outfile"),
+                               d->filePath(QStringLiteral("restart.jpg")),
+                               d->filePath(QStringLiteral("photo.jpg"))}) != 0)
+            std::abort();
         // cjpeg's standard progressive script at each chroma sampling.
         const QString ppm = d->filePath(QStringLiteral("photo.ppm"));
         image.save(ppm, "PPM");
@@ -63,12 +71,28 @@ const QString& PictureDir()
     return path;
 }
 
+std::string PicturePath(const char* name)
+{
+    return QDir(PictureDir()).filePath(QString::fromLatin1(name)).toStdString();
+}
+
 void LoadPicture(benchmark::State& state, const char* name)
 {
-    const std::string file = QDir(PictureDir()).filePath(QString::fromLatin1(name)).toStdString();
+    const std::string file = PicturePath(name);
     for (auto _ : state) {
         Bitmap picture(PixelFormat::Bgr24);
         ReadPictureFile(file, picture);
+        benchmark::DoNotOptimize(picture.ScanLine(0));
+    }
+}
+
+// The same file in bands (0: one per core) or, with 1, from start to end.
+void LoadJpegInBands(benchmark::State& state, const char* name)
+{
+    const std::string file = PicturePath(name);
+    for (auto _ : state) {
+        Bitmap picture(PixelFormat::Bgr24);
+        ReadJpegFile(file, picture, {}, JpegDecoding{int(state.range(0))});
         benchmark::DoNotOptimize(picture.ScanLine(0));
     }
 }
@@ -90,6 +114,9 @@ void Preview(benchmark::State& state, const char* name)
 
 BENCHMARK_CAPTURE(Preview, jpeg, "photo.jpg")
     ->Name("BM_PreviewJpeg/20MP")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Preview, restart, "restart.jpg")
+    ->Name("BM_PreviewJpeg/restart")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Preview, progressive, "progressive.jpg")
     ->Name("BM_PreviewJpeg/progressive20MP")
@@ -122,6 +149,12 @@ BENCHMARK_CAPTURE(LoadPicture, progressive422, "progressive422.jpg")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, progressive420, "progressive420.jpg")
     ->Name("BM_LoadPicture/progressive/420")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadJpegInBands, restart, "restart.jpg")
+    ->Name("BM_LoadPicture/restart")
+    ->ArgName("bands")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, bmp, "photo.bmp")
     ->Name("BM_LoadPicture/bmp")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Whole-process decoding of a 20-megapixel photo, baseline and progressive
-# (the same photo through jpegtran -progressive): vireska-decode against
+# Whole-process decoding of a 20-megapixel photo, baseline, progressive and
+# with a restart marker at every MCU row (the same photo through jpegtran
+# -progressive, and -restart 1): vireska-decode against
 # djpeg -dct float, run alternately N times each (so that a change in the
 # machine's load hits both alike), medians, vireska-decode's peak memory, and
 # whether both wrote the same pixels.
@@ -12,6 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$(dirname "$0")/make_photo.sh" "$work/baseline.jpg"
 jpegtran -progressive -outfile "$work/progressive.jpg" "$work/baseline.jpg"
+jpegtran -restart 1 -outfile "$work/restart.jpg" "$work/baseline.jpg"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 once() { # label command...
     local label=$1; shift
@@ -21,10 +23,20 @@ once() { # label command...
     end=$(date +%s%N)
     echo "$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", (b - a) / 1e9}') $peak" >>"$work/$label"
 }
-for photo in baseline progressive; do
+pair() { # two djpeg at once: what two cores give this machine's decoding
+    local start end
+    start=$(date +%s%N)
+    djpeg -dct float -outfile /dev/null "$work/restart.jpg" &
+    djpeg -dct float -outfile /dev/null "$work/restart.jpg"
+    wait
+    end=$(date +%s%N)
+    awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f\n", (b - a) / 1e9}' >>"$work/pair"
+}
+for photo in baseline progressive restart; do
     for _ in $(seq "$runs"); do
         once "$photo-djpeg" djpeg -dct float -outfile /dev/null "$work/$photo.jpg"
         once "$photo-vireska-decode" "$decode" "$work/$photo.jpg" /dev/null
+        [ "$photo" = restart ] && pair
     done
     for label in djpeg vireska-decode; do
         echo "$photo $label: median $(cut -d' ' -f1 "$work/$photo-$label" | median) s, peak $(cut -d' ' -f2 "$work/$photo-$label" | median) KiB"
@@ -41,5 +53,11 @@ for photo in baseline progressive; do
     fi
     rm -f "$work/djpeg.ppm" "$work/vireska.ppm"
 done
+# Two halves side by side take at best what two whole decodes at once take,
+# halved: the floor of a decode in two bands on this machine, against djpeg.
+p=$(median <"$work/pair")
+d=$(cut -d' ' -f1 "$work/restart-djpeg" | median)
+echo "two djpeg at once: median $p s; floor of two bands: $(awk -v p="$p" -v d="$d" 'BEGIN {printf "%.3f", p / 2 / d}') x djpeg"
 echo "memory bound, baseline 1.1 x 3WH + 32 MiB: $(awk 'BEGIN {printf "%d", (1.1 * 3 * 5472 * 3648 + 32 * 1048576) / 1024}') KiB"
 echo "memory bound, progressive: djpeg's peak (its coefficients) + 3WH + 32 MiB"
+echo "memory bound, restart: 3WH + 32 MiB: $(awk 'BEGIN {printf "%d", (3 * 5472 * 3648 + 32 * 1048576) / 1024}') KiB"

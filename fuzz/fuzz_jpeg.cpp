@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -31,14 +34,44 @@ bool ClaimsTooMuch(const std::uint8_t* data, std::size_t size)
     return false;
 }
 
+// The decoder's refusal, or empty.
+template <class Decode> std::string Refusal(Decode decode)
+{
+    try {
+        decode();
+    } catch (const vireska::PictureError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+bool SamePixels(const vireska::Bitmap& a, const vireska::Bitmap& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), std::size_t(a.Width()) * 3) != 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (ClaimsTooMuch(data, size))
         return 0;
-    DecodeExpectingRefusals(
-        [&](vireska::Bitmap& picture) { vireska::ReadJpeg(data, size, picture); });
+    // Decoded in bands and from start to end: the same pixels, the same refusal.
+    vireska::Bitmap serial(vireska::PixelFormat::Bgr24), banded(vireska::PixelFormat::Bgr24);
+    const std::string serialError =
+        Refusal([&] { vireska::ReadJpeg(data, size, serial, {}, vireska::JpegDecoding{1}); });
+    for (const int bands : {2, 5}) {
+        if (Refusal([&] {
+                vireska::ReadJpeg(data, size, banded, {}, vireska::JpegDecoding{bands});
+            }) != serialError ||
+            (serialError.empty() && !SamePixels(banded, serial)))
+            std::abort();
+    }
     DecodeExpectingRefusals(
         [&](vireska::Bitmap& preview) { vireska::ReadJpegPreview(data, size, 64, preview); });
     // At 1/8 whatever the picture's size: a progressive file's first scans.

@@ -2,62 +2,20 @@
 
 #include "Bitmap.h"
 #include "InputFile.h"
+#include "JpegBands.h"
 #include "JpegFirstScan.h"
+#include "JpegLibrary.h"
 #include "PictureError.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-// After jpeglib.h, which it needs.
-#include <jerror.h>
-
 namespace vireska {
 
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    int code = 0;
-    char message[JMSG_LENGTH_MAX] = {};
-    bool endedEarly = false;  // the data ran out before the end of the picture
-    bool bitsMissing = false; // a scan's data stopped short of its last block
-};
-
-// libjpeg must never end the process: its errors return here and become ours.
-void OnError(j_common_ptr cinfo)
-{
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    err->code = err->pub.msg_code;
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-// Warnings (corrupt or truncated data) leave the picture as decoded.
-void OnMessage(j_common_ptr cinfo, int level)
-{
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    if (level < 0 && err->pub.msg_code == JWRN_JPEG_EOF)
-        err->endedEarly = true;
-    if (level < 0 && err->pub.msg_code == JWRN_HIT_MARKER)
-        err->bitsMissing = true;
-}
-
-// Adobe writes CMYK inverted: the stored values are 255 minus the inks.
-void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width)
-{
-    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
-        const unsigned k = cmyk[3];
-        bgr[0] = std::uint8_t((cmyk[2] * k + 127) / 255);
-        bgr[1] = std::uint8_t((cmyk[1] * k + 127) / 255);
-        bgr[2] = std::uint8_t((cmyk[0] * k + 127) / 255);
-    }
-}
 
 // What to decode: the picture itself, or a preview whose longer side has at
 // least `previewSide` pixels, made with the fast settings a preview affords.
@@ -65,6 +23,7 @@ struct Request {
     int previewSide = 0;
     const RowsDone* rowsDone = nullptr;
     const std::atomic<bool>* stop = nullptr;
+    JpegDecoding decoding;
 };
 
 enum class Outcome { Done, Failed, Stopped, NoFirstScan };
@@ -91,7 +50,7 @@ bool HasEveryDc(const jpeg_decompress_struct& cinfo)
 // Reads a progressive file's scans up to the first after which every
 // component has its DC: what the picture looks like at 1/8 of its size.
 // NoFirstScan when the data ends before.
-Outcome ConsumeFirstCompleteScan(jpeg_decompress_struct& cinfo, const ErrorManager& err,
+Outcome ConsumeFirstCompleteScan(jpeg_decompress_struct& cinfo, const JpegErrorManager& err,
                                  const std::atomic<bool>* stop)
 {
     for (;;) {
@@ -114,18 +73,34 @@ struct Source {
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     std::FILE* file = nullptr;
+    std::uint64_t start = 0; // where the stream starts in the file
 };
+
+JpegBytes BytesOf(const Source& source)
+{
+    if (source.file)
+        return {nullptr, 0, fileno(source.file), source.start};
+    return {source.data, source.size, -1, 0};
+}
+
+// Where the decoder stands in the stream: after the headers, the start of
+// the entropy-coded data.
+std::uint64_t DataStart(const jpeg_decompress_struct& cinfo, const Source& source)
+{
+    if (!source.file)
+        return std::uint64_t(cinfo.src->next_input_byte - source.data);
+    return std::uint64_t(ftello(source.file)) - cinfo.src->bytes_in_buffer - source.start;
+}
 
 // The libjpeg part, kept free of objects with destructors between setjmp and
 // the library's calls, so that the jump back skips nothing that needs running.
 // Failed comes with `err` describing the decoder's error.
-Outcome Decode(const Source& source, Bitmap& out, ErrorManager& err, std::vector<JSAMPLE>& cmykRow,
-               std::optional<PageFaultAhead>& faultAhead, const Request& request)
+Outcome Decode(const Source& source, Bitmap& out, JpegErrorManager& err,
+               std::vector<JSAMPLE>& scratchRow, std::optional<PageFaultAhead>& faultAhead,
+               const Request& request)
 {
     jpeg_decompress_struct cinfo{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.emit_message = OnMessage;
+    UseErrorManager(cinfo, err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return Outcome::Failed;
@@ -137,15 +112,16 @@ Outcome Decode(const Source& source, Bitmap& out, ErrorManager& err, std::vector
         jpeg_mem_src(&cinfo, source.data, static_cast<unsigned long>(source.size));
     jpeg_read_header(&cinfo, TRUE);
 
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool cmyk = IsCmyk(cinfo);
     const bool preview = request.previewSide > 0;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR; // grayscale expands to all 256 levels
-    cinfo.scale_num = preview ? PreviewScale(cinfo, request.previewSide) : 1;
-    cinfo.scale_denom = preview ? 8 : 1;
-    cinfo.dct_method = preview ? JDCT_ISLOW : JDCT_FLOAT;
-    cinfo.do_block_smoothing = !preview;
-    cinfo.do_fancy_upsampling = !preview;
-    cinfo.quantize_colors = FALSE;
+    UseFullSizeOutput(cinfo);
+    if (preview) {
+        cinfo.scale_num = PreviewScale(cinfo, request.previewSide);
+        cinfo.scale_denom = 8;
+        cinfo.dct_method = JDCT_ISLOW;
+        cinfo.do_block_smoothing = FALSE;
+        cinfo.do_fancy_upsampling = FALSE;
+    }
     // A progressive file's preview at 1/8 needs only its first scans: in
     // buffered-image mode libjpeg outputs what the scans read so far show.
     const bool firstScan = preview && cinfo.progressive_mode && cinfo.scale_num == 1;
@@ -158,10 +134,33 @@ Outcome Decode(const Source& source, Bitmap& out, ErrorManager& err, std::vector
         if (preview)
             CheckPictureSize(cinfo.image_width, cinfo.image_height);
         out.SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
+        scratchRow.resize(std::size_t(cinfo.output_width) * (cmyk ? 4 : 3));
+    } catch (...) {
+        jpeg_destroy_decompress(&cinfo);
+        throw;
+    }
+    // A file with restart markers may decode in bands side by side; where it
+    // cannot, this decoder carries on from the end of the headers, past the
+    // rows the bands told of already, which are its own.
+    static const RowsDone kNobody;
+    const RowsDone& rowsDone = request.rowsDone ? *request.rowsDone : kNobody;
+    int rowsTold = 0;
+    if (!firstScan && request.decoding.bands != 1 && !err.warned) {
+        if (DecodeInBands(cinfo, BytesOf(source), DataStart(cinfo, source), out,
+                          request.decoding.bands, request.stop, rowsDone, rowsTold)) {
+            jpeg_destroy_decompress(&cinfo);
+            if (rowsDone)
+                rowsDone(out.Height());
+            return Outcome::Done;
+        }
+        if (request.stop && request.stop->load(std::memory_order_relaxed)) {
+            jpeg_destroy_decompress(&cinfo);
+            return Outcome::Stopped;
+        }
+    }
+    try {
         faultAhead.emplace(out.ScanLine(0),
                            std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
-        if (cmyk)
-            cmykRow.resize(std::size_t(cinfo.output_width) * 4);
     } catch (...) {
         jpeg_destroy_decompress(&cinfo);
         throw;
@@ -181,13 +180,16 @@ Outcome Decode(const Source& source, Bitmap& out, ErrorManager& err, std::vector
             return Outcome::Stopped;
         }
         const int y = int(cinfo.output_scanline);
-        JSAMPROW row = cmyk ? cmykRow.data() : out.ScanLine(y);
+        const bool told = y < rowsTold; // final already, and maybe being read
+        JSAMPROW row = cmyk || told ? scratchRow.data() : out.ScanLine(y);
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
             break;
+        if (told)
+            continue;
         if (cmyk)
-            CmykRowToBgr(cmykRow.data(), out.ScanLine(y), cinfo.output_width);
-        if (request.rowsDone && *request.rowsDone)
-            (*request.rowsDone)(y + 1);
+            CmykRowToBgr(scratchRow.data(), out.ScanLine(y), cinfo.output_width);
+        if (rowsDone)
+            rowsDone(y + 1);
     }
     // The rest of a file previewed from its first scans is never read.
     if (!firstScan)
@@ -196,18 +198,20 @@ Outcome Decode(const Source& source, Bitmap& out, ErrorManager& err, std::vector
     return Outcome::Done;
 }
 
-Outcome Run(const Source& source, Bitmap& out, const Request& request)
+Outcome Run(Source source, Bitmap& out, const Request& request)
 {
     // A file is read as the decoder goes, never further than it needs: a
     // progressive file's preview takes only its first scans, and a load
     // stops at the end of the picture however long the file is.
-    if (source.file)
+    if (source.file) {
         std::setvbuf(source.file, nullptr, _IOFBF,
                      std::size_t(256) << 10); // few reads, not 4 KiB ones
-    ErrorManager err{};
-    std::vector<JSAMPLE> cmykRow;
+        source.start = std::uint64_t(std::max<off_t>(ftello(source.file), 0));
+    }
+    JpegErrorManager err{};
+    std::vector<JSAMPLE> scratchRow;
     std::optional<PageFaultAhead> faultAhead; // out here, where a jump back cannot skip it
-    const Outcome outcome = Decode(source, out, err, cmykRow, faultAhead, request);
+    const Outcome outcome = Decode(source, out, err, scratchRow, faultAhead, request);
     if (outcome == Outcome::Failed)
         throw PictureError("JPEG error #" + std::to_string(err.code) + ": " + err.message);
     if (outcome == Outcome::NoFirstScan)
@@ -217,15 +221,22 @@ Outcome Run(const Source& source, Bitmap& out, const Request& request)
 
 } // namespace
 
-void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const RowsDone& rowsDone)
+void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const RowsDone& rowsDone,
+              JpegDecoding decoding)
 {
-    Run({data, size, nullptr}, out, {0, &rowsDone, nullptr});
+    Run({data, size, nullptr}, out, {0, &rowsDone, nullptr, decoding});
 }
 
-void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone)
+std::uint64_t JpegBandDecodes()
+{
+    return BandDecodes();
+}
+
+void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone,
+                  JpegDecoding decoding)
 {
     const FilePtr file = OpenInputFile(fileName);
-    Run({nullptr, 0, file.get()}, out, {0, &rowsDone, nullptr});
+    Run({nullptr, 0, file.get()}, out, {0, &rowsDone, nullptr, decoding});
 }
 
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
@@ -242,7 +253,7 @@ bool Previewed(FirstScanOutcome fast, const Source& source, int side, Bitmap& ou
 {
     if (fast != FirstScanOutcome::LeftToLibjpeg)
         return fast == FirstScanOutcome::Done;
-    return Run(source, out, {side, nullptr, stop}) == Outcome::Done;
+    return Run(source, out, {side, nullptr, stop, {}}) == Outcome::Done;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "RowsDone.h"
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include <string>
@@ -17,12 +18,25 @@ class Bitmap;
 // decoder error throws "JPEG error #N: <the library's message>"; warnings,
 // such as a truncated file, are not errors. `out` is unspecified on error.
 // `rowsDone` hears of the rows as they are decoded, top to bottom.
+//
+// A sequential file with restart markers at the starts of MCU rows is
+// decoded in bands of MCU rows side by side, with the same result; anything
+// unusual in it has it decoded from start to end, as every other file.
+struct JpegDecoding {
+    // How many bands at most: 0 for one per available core, at least two;
+    // 1 decodes every file from start to end, the reference for the bands.
+    int bands = 0;
+};
 void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out,
-              const RowsDone& rowsDone = {});
+              const RowsDone& rowsDone = {}, JpegDecoding decoding = {});
+
+// How many pictures have been decoded in bands so far, for the tests.
+std::uint64_t JpegBandDecodes();
 
 // The same for a file, read only as far as the decoder goes; a file that
 // cannot be opened throws "Cannot open file".
-void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone = {});
+void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone = {},
+                  JpegDecoding decoding = {});
 
 // A preview of a JPEG file whose longer side has at least `side` pixels (all
 // of them when the picture is smaller): decoded at the smallest of libjpeg's

@@ -3,6 +3,7 @@
 // than the picture it shows.
 #include "BoxCapture.h"
 #include "FileDrops.h"
+#include "JpegReader.h"
 #include "JpegScans.h"
 #include "MainWindow.h"
 #include "PeakMemory.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +100,12 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
                 photo.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
         QVERIFY(photo.save(big, "JPEG", 80));
     }
+    // The same with a restart marker at every MCU row: decoded in bands.
+    const QString bigInBands = dir.filePath(QStringLiteral("photo20mp-restart.jpg"));
+    QCOMPARE(QProcess::execute(QStringLiteral("jpegtran"),
+                               {QStringLiteral("-restart"), QStringLiteral("1"),
+                                QStringLiteral("-outfile"), bigInBands, big}),
+             0);
     const qint64 largest = 3 * qint64(5472) * 3648;
     QStringList good{big};
     for (const char* name :
@@ -143,10 +151,14 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
     MainWindow window;
     const qint64 before = ResidentBytesInUse();
     int shownErrors = 0, loaded = 0;
+    const std::uint64_t bandDecodesBefore = JpegBandDecodes();
     for (int i = 0; i < 1000; ++i) {
-        // Good and damaged in turn; the big photo every 50th good one.
+        // Good and damaged in turn; a big photo every 25th good one, with and
+        // without restart markers in turn.
         const int k = i / 2;
-        const QString file = i % 2 == 0 ? (k % 50 == 0 ? big : good[1 + k % (good.size() - 1)])
+        const QString file = i % 2 == 0 ? (k % 50 == 0   ? big
+                                           : k % 25 == 0 ? bigInBands
+                                                         : good[1 + k % (good.size() - 1)])
                                         : damaged[k % damaged.size()];
         const std::size_t boxesBefore = boxes.boxes.size();
         QVERIFY(Drop(&window, UriList({file})));
@@ -163,6 +175,7 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
         }
     }
     QCOMPARE(loaded, 500);
+    QCOMPARE(JpegBandDecodes() - bandDecodesBefore, std::uint64_t(10));
     QVERIFY(shownErrors > 400);
     const qint64 after = ResidentBytesInUse();
     constexpr qint64 kConstant = qint64(32) << 20;

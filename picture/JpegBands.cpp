@@ -1,0 +1,511 @@
+#include "JpegBands.h"
+
+#include "Bitmap.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <sched.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace vireska {
+
+std::size_t JpegBytes::Read(std::uint64_t offset, unsigned char* to, std::size_t n) const
+{
+    if (fd < 0) {
+        if (offset >= size)
+            return 0;
+        n = std::size_t(std::min<std::uint64_t>(n, size - offset));
+        std::memcpy(to, data + offset, n);
+        return n;
+    }
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = pread(fd, to + done, n - done, off_t(base + offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += std::size_t(got);
+    }
+    return done;
+}
+
+namespace {
+
+// A restart marker in the entropy-coded data: its first 0xff, where the data
+// before it ends, and its code byte.
+struct Marker {
+    std::uint64_t begin = 0;
+    std::uint64_t code = 0;
+};
+
+struct ScanLayout {
+    std::vector<Marker> restarts; // RST0 to RST7 over and over
+    Marker end;                   // the end of the picture, right after the scan
+};
+
+// Reads the entropy-coded data from `from` on, at most `limit` bytes: true
+// where it holds exactly `expected` restart markers in sequence and then the
+// end of the picture.
+bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t expected,
+                        std::uint64_t limit, ScanLayout& layout)
+{
+    layout.restarts.reserve(expected);
+    std::vector<unsigned char> buffer(std::size_t(256) << 10);
+    bool afterFf = false;
+    std::uint64_t ffBegin = 0;
+    for (std::uint64_t at = from; at - from < limit;) {
+        const std::size_t n = bytes.Read(at, buffer.data(), buffer.size());
+        if (n == 0)
+            return false; // the file ends inside the scan
+        const unsigned char* p = buffer.data();
+        const unsigned char* const end = p + n;
+        while (p < end) {
+            if (!afterFf) {
+                p = static_cast<const unsigned char*>(std::memchr(p, 0xff, std::size_t(end - p)));
+                if (!p)
+                    break;
+                ffBegin = at + std::uint64_t(p - buffer.data());
+                afterFf = true;
+                ++p;
+                continue;
+            }
+            const unsigned code = *p++;
+            if (code == 0xff)
+                continue; // fill bytes before a marker
+            afterFf = false;
+            if (code == 0)
+                continue; // a stuffed 0xff
+            const Marker marker{ffBegin, at + std::uint64_t(p - buffer.data()) - 1};
+            const std::size_t found = layout.restarts.size();
+            if (code == 0xd9 && found == expected) {
+                layout.end = marker;
+                return true;
+            }
+            if (code != 0xd0 + (found & 7) || found == expected)
+                return false;
+            layout.restarts.push_back(marker);
+        }
+        at += n;
+    }
+    return false;
+}
+
+// Where the frame header's height field lies in the header before `dataStart`.
+bool FindFrameHeight(const JpegBytes& bytes, std::uint64_t dataStart, std::uint64_t& heightAt)
+{
+    const auto byteAt = [&](std::uint64_t at) {
+        unsigned char b = 0;
+        return at < dataStart && bytes.Read(at, &b, 1) == 1 ? int(b) : -1;
+    };
+    for (std::uint64_t at = 2; at < dataStart;) {
+        if (byteAt(at) != 0xff)
+            return false;
+        while (byteAt(at) == 0xff)
+            ++at;
+        const int code = byteAt(at);
+        if (code < 0 || code == 0xda)
+            return false;
+        if (code == 0x01 || (code >= 0xd0 && code <= 0xd8)) { // no length
+            ++at;
+            continue;
+        }
+        const int high = byteAt(at + 1), low = byteAt(at + 2);
+        if (high < 0 || low < 0)
+            return false;
+        if (code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc) {
+            heightAt = at + 4; // after the length and the precision
+            return heightAt + 2 <= dataStart;
+        }
+        at += 1 + std::uint64_t(high << 8 | low);
+    }
+    return false;
+}
+
+// The scan's MCUs: their size in pixels, how many a row and how many rows.
+struct Geometry {
+    int mcuWidth = 0, mcuHeight = 0;
+    int mcusPerRow = 0, mcuRows = 0;
+    std::int64_t blocksPerMcu = 0;
+};
+
+Geometry GeometryOf(const jpeg_decompress_struct& header)
+{
+    Geometry g;
+    if (header.num_components == 1) { // one block an MCU, whatever its factors say
+        g.mcuWidth = g.mcuHeight = DCTSIZE;
+        g.blocksPerMcu = 1;
+    } else {
+        g.mcuWidth = DCTSIZE * header.max_h_samp_factor;
+        g.mcuHeight = DCTSIZE * header.max_v_samp_factor;
+        for (int c = 0; c < header.num_components; ++c)
+            g.blocksPerMcu += header.comp_info[c].h_samp_factor * header.comp_info[c].v_samp_factor;
+    }
+    g.mcusPerRow = int((header.image_width + unsigned(g.mcuWidth) - 1) / unsigned(g.mcuWidth));
+    g.mcuRows = int((header.image_height + unsigned(g.mcuHeight) - 1) / unsigned(g.mcuHeight));
+    return g;
+}
+
+// One band, in MCU rows: its data starts at startRow, a restart boundary; it
+// keeps the rows from firstRow to keptEnd and reads up to endRow.
+struct Band {
+    int startRow = 0, firstRow = 0, keptEnd = 0, endRow = 0;
+};
+
+// Bands of about equal height whose starts fall at restart boundaries one
+// row above their first rows; fewer than asked where the markers allow no
+// more, one where they allow none.
+std::vector<Band> PlanBands(const Geometry& g, unsigned restartInterval, int count)
+{
+    const auto isBoundary = [&](int row) {
+        return std::int64_t(row) * g.mcusPerRow % std::int64_t(restartInterval) == 0;
+    };
+    std::vector<Band> bands(1);
+    for (int k = 1; k < count; ++k) {
+        const int wanted = int(std::int64_t(k) * g.mcuRows / count) - 1;
+        int best = -1;
+        for (int row = bands.back().startRow + 1; row + 1 < g.mcuRows; ++row)
+            if (isBoundary(row) && (best < 0 || std::abs(row - wanted) < std::abs(best - wanted)))
+                best = row;
+            else if (best >= 0 && row > wanted)
+                break;
+        if (best < 0)
+            break;
+        bands.push_back({best, best + 1, 0, 0});
+    }
+    for (std::size_t k = 0; k < bands.size(); ++k) {
+        const bool last = k + 1 == bands.size();
+        bands[k].keptEnd = last ? g.mcuRows : bands[k + 1].firstRow;
+        bands[k].endRow = std::min(g.mcuRows, bands[k].keptEnd + 1);
+    }
+    return bands;
+}
+
+// What one band's decompressor reads: the file's headers with the band's
+// frame height, the entropy-coded data from its start on with the restart
+// markers numbered afresh from RST0, and an end of picture.
+class BandStream {
+public:
+    struct Range {
+        std::uint64_t from = 0, to = 0;
+    };
+    static constexpr std::uint64_t kToTheEnd = ~std::uint64_t(0); // as far as the file goes
+
+    BandStream(const JpegBytes& bytes, std::uint64_t heightAt, std::uint64_t headerEnd,
+               unsigned height, Range data, const std::vector<Marker>* restarts,
+               std::size_t firstMarker)
+        : bytes_(bytes), restarts_(restarts), firstMarker_(firstMarker), next_(firstMarker),
+          buffer_(std::size_t(64) << 10)
+    {
+        heightBytes_ = {std::uint8_t(height >> 8), std::uint8_t(height)};
+        pieces_ = {Piece{{0, heightAt}, nullptr}, Piece{{0, 2}, heightBytes_.data()},
+                   Piece{{heightAt + 2, headerEnd}, nullptr}, Piece{data, nullptr},
+                   Piece{{0, 2}, kEnd}};
+        pub_.init_source = [](j_decompress_ptr) {};
+        pub_.fill_input_buffer = Fill;
+        pub_.skip_input_data = Skip;
+        pub_.resync_to_restart = jpeg_resync_to_restart;
+        pub_.term_source = [](j_decompress_ptr) {};
+    }
+    BandStream(const BandStream&) = delete;
+    BandStream& operator=(const BandStream&) = delete;
+
+    jpeg_source_mgr* Source() { return &pub_; }
+    // Whether the decoder asked for more than the stream holds.
+    bool Overran() const { return overran_; }
+
+private:
+    static constexpr unsigned char kEnd[2] = {0xff, 0xd9};
+    static constexpr std::size_t kDataPiece = 3;
+
+    struct Piece {
+        Range range;
+        const unsigned char* inlineBytes; // null: the range is the file's
+    };
+
+    static BandStream& Of(j_decompress_ptr cinfo)
+    {
+        return *reinterpret_cast<BandStream*>(cinfo->src); // pub_ comes first
+    }
+
+    static boolean Fill(j_decompress_ptr cinfo)
+    {
+        BandStream& s = Of(cinfo);
+        s.pub_.bytes_in_buffer = s.Load();
+        s.pub_.next_input_byte = s.buffer_.data();
+        return TRUE;
+    }
+
+    static void Skip(j_decompress_ptr cinfo, long count)
+    {
+        BandStream& s = Of(cinfo);
+        while (count > long(s.pub_.bytes_in_buffer)) {
+            count -= long(s.pub_.bytes_in_buffer);
+            Fill(cinfo);
+        }
+        if (count > 0) {
+            s.pub_.next_input_byte += count;
+            s.pub_.bytes_in_buffer -= std::size_t(count);
+        }
+    }
+
+    // The next part of the stream into the buffer; its size.
+    std::size_t Load()
+    {
+        for (;;) {
+            while (piece_ < pieces_.size() && at_ == pieces_[piece_].range.to)
+                if (++piece_ < pieces_.size())
+                    at_ = pieces_[piece_].range.from;
+            if (piece_ == pieces_.size()) { // as libjpeg's own sources, an end of picture
+                overran_ = true;
+                std::memcpy(buffer_.data(), kEnd, sizeof kEnd);
+                return sizeof kEnd;
+            }
+            const Piece& p = pieces_[piece_];
+            const std::uint64_t from = at_;
+            std::size_t n = std::size_t(std::min<std::uint64_t>(buffer_.size(), p.range.to - from));
+            if (p.inlineBytes)
+                std::memcpy(buffer_.data(), p.inlineBytes + from, n);
+            else
+                n = bytes_.Read(from, buffer_.data(), n);
+            // The end of the file ends the piece; a band that needed more warns.
+            at_ = n > 0 ? from + n : p.range.to;
+            if (n == 0)
+                continue;
+            if (piece_ == kDataPiece && restarts_)
+                for (; next_ < restarts_->size() && (*restarts_)[next_].code < at_; ++next_)
+                    buffer_[std::size_t((*restarts_)[next_].code - from)] =
+                        std::uint8_t(0xd0 + ((next_ - firstMarker_) & 7));
+            return n;
+        }
+    }
+
+    jpeg_source_mgr pub_{};
+    const JpegBytes& bytes_;
+    const std::vector<Marker>* restarts_; // to number afresh; null: as they are
+    std::size_t firstMarker_, next_;
+    std::array<std::uint8_t, 2> heightBytes_{};
+    std::array<Piece, 5> pieces_{};
+    std::size_t piece_ = 0;
+    std::uint64_t at_ = 0;
+    std::vector<unsigned char> buffer_;
+    bool overran_ = false;
+};
+
+struct BandJob {
+    Band band;
+    BandStream stream;
+    std::vector<JSAMPLE> row; // rows not kept, and CMYK before conversion
+    bool done = false;
+    // The first band's rows are the whole file's as they come (its stream is
+    // the file's own up to where its frame ends), and it runs on the calling
+    // thread: it tells of them there.
+    const RowsDone* rowsDone = nullptr;
+    int rowsTold = 0;
+};
+
+// Decodes one band into its rows of `out`; job.done when nothing was unusual.
+// Holds no objects with destructors between setjmp and the library's calls.
+// How every band is decoded: as the file's own decompressor is set up to be.
+struct Output {
+    const jpeg_decompress_struct& header;
+    int rowsPerMcuRow; // of the output, scaled
+    bool cmyk;
+    const std::atomic<bool>* stop;
+};
+
+void DecodeBand(BandJob& job, Bitmap& out, const Output& o)
+{
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager err{};
+    UseErrorManager(cinfo, err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.src = job.stream.Source();
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = o.header.out_color_space;
+    cinfo.scale_num = o.header.scale_num;
+    cinfo.scale_denom = o.header.scale_denom;
+    cinfo.dct_method = o.header.dct_method;
+    cinfo.do_block_smoothing = o.header.do_block_smoothing;
+    cinfo.do_fancy_upsampling = o.header.do_fancy_upsampling;
+    cinfo.quantize_colors = FALSE;
+    jpeg_start_decompress(&cinfo);
+    const int top = job.band.startRow * o.rowsPerMcuRow;
+    const int keptBegin = job.band.firstRow * o.rowsPerMcuRow;
+    const int keptEnd = std::min(out.Height(), job.band.keptEnd * o.rowsPerMcuRow);
+    if (int(cinfo.output_width) != out.Width() || top + int(cinfo.output_height) < keptEnd) {
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    while (!err.warned && top + int(cinfo.output_scanline) < keptEnd) {
+        if (o.stop && o.stop->load(std::memory_order_relaxed))
+            break;
+        const int y = top + int(cinfo.output_scanline);
+        const bool kept = y >= keptBegin;
+        JSAMPROW row = o.cmyk || !kept ? job.row.data() : out.ScanLine(y);
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+            break;
+        if (o.cmyk && kept)
+            CmykRowToBgr(job.row.data(), out.ScanLine(y), cinfo.output_width);
+        if (job.rowsDone && kept && !err.warned) {
+            (*job.rowsDone)(y + 1);
+            job.rowsTold = y + 1;
+        }
+    }
+    job.done = !err.warned && !job.stream.Overran() && top + int(cinfo.output_scanline) >= keptEnd;
+    jpeg_destroy_decompress(&cinfo); // the rest of the band's data is never read
+}
+
+int AvailableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+    return int(std::thread::hardware_concurrency());
+}
+
+// Joins the helper threads however the decoding ends.
+struct Helpers {
+    std::vector<std::thread> threads;
+    ~Helpers()
+    {
+        for (std::thread& t : threads)
+            t.join();
+    }
+};
+
+// The rest of the bands once the markers are known, each on a helper
+// thread of its own, or here where none can be had.
+void DecodeOtherBands(const std::vector<std::unique_ptr<BandJob>>& jobs, Bitmap& out,
+                      const Output& o)
+{
+    std::vector<BandJob*> here{jobs[1].get()};
+    here.reserve(jobs.size());
+    Helpers helpers;
+    helpers.threads.reserve(jobs.size());
+    for (std::size_t k = 2; k < jobs.size(); ++k) {
+        BandJob* job = jobs[k].get();
+        try {
+            helpers.threads.emplace_back([job, &out, &o] { DecodeBand(*job, out, o); });
+        } catch (const std::exception&) {
+            here.push_back(job);
+        }
+    }
+    for (BandJob* job : here)
+        DecodeBand(*job, out, o);
+}
+
+std::atomic<std::uint64_t> bandDecodes{0};
+
+bool Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes, std::uint64_t dataStart,
+            Bitmap& out, int bandCount, const std::atomic<bool>* stop, const RowsDone& rowsDone,
+            int& rowsTold)
+{
+    const Geometry g = GeometryOf(header);
+    const std::vector<Band> bands = PlanBands(
+        g, header.restart_interval, bandCount > 0 ? bandCount : std::max(2, AvailableCores()));
+    if (bands.size() < 2)
+        return false;
+    std::uint64_t heightAt = 0;
+    if (!FindFrameHeight(bytes, dataStart, heightAt))
+        return false;
+    const bool cmyk = IsCmyk(header);
+    const std::size_t rowSize = std::size_t(header.output_width) * (cmyk ? 4 : 3);
+    // Output rows per MCU row: the MCU's block rows, each scaled.
+    const Output output{header,
+                        (header.num_components == 1 ? 1 : header.max_v_samp_factor) *
+                            header.min_DCT_scaled_size,
+                        cmyk, stop};
+    ScanLayout layout;
+    const auto job = [&](const Band& band, BandStream::Range data,
+                         const std::vector<Marker>* restarts, std::size_t firstMarker) {
+        const unsigned height = std::min(header.image_height, unsigned(band.endRow * g.mcuHeight)) -
+                                unsigned(band.startRow * g.mcuHeight);
+        return std::unique_ptr<BandJob>(
+            new BandJob{band,
+                        {bytes, heightAt, dataStart, height, data, restarts, firstMarker},
+                        std::vector<JSAMPLE>(rowSize),
+                        false});
+    };
+    // The first band reads the file's own data, markers and all, and stops
+    // where its frame ends: it needs nothing of the markers' places and starts
+    // at once, while a helper finds them for the others.
+    std::vector<std::unique_ptr<BandJob>> jobs;
+    jobs.push_back(job(bands[0], {dataStart, BandStream::kToTheEnd}, nullptr, 0));
+    if (rowsDone)
+        jobs[0]->rowsDone = &rowsDone;
+    jobs.resize(bands.size());
+    bool found = false;
+    const auto findAndDecodeTheRest = [&]() noexcept {
+        try {
+            // More data than any coding of the blocks takes (64 coefficients
+            // of 16 + 11 bits, every byte stuffed) is not a picture's.
+            const std::int64_t mcus = std::int64_t(g.mcusPerRow) * g.mcuRows;
+            const std::size_t markers = std::size_t((mcus - 1) / header.restart_interval);
+            const std::uint64_t limit =
+                std::uint64_t(mcus * g.blocksPerMcu) * 432 + 16 * markers + 4096;
+            if (!FindRestartMarkers(bytes, dataStart, markers, limit, layout))
+                return;
+            for (std::size_t k = 1; k < bands.size(); ++k) {
+                // From the marker before its first MCU to the end of the scan.
+                const std::size_t segment = std::size_t(std::int64_t(bands[k].startRow) *
+                                                        g.mcusPerRow / header.restart_interval);
+                jobs[k] = job(bands[k], {layout.restarts[segment - 1].code + 1, layout.end.begin},
+                              &layout.restarts, segment);
+            }
+            found = true;
+        } catch (const std::exception&) { // no memory for the bands' buffers
+            return;
+        }
+        DecodeOtherBands(jobs, out, output);
+    };
+    {
+        Helpers helpers;
+        try {
+            helpers.threads.emplace_back(findAndDecodeTheRest);
+        } catch (const std::exception&) { // no thread to be had: one band after the other
+        }
+        DecodeBand(*jobs[0], out, output);
+        rowsTold = jobs[0]->rowsTold;
+        if (helpers.threads.empty())
+            findAndDecodeTheRest();
+    }
+    return found && std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j->done; });
+}
+
+} // namespace
+
+bool DecodeInBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
+                   std::uint64_t dataStart, Bitmap& out, int bands, const std::atomic<bool>* stop,
+                   const RowsDone& rowsDone, int& rowsTold)
+{
+    rowsTold = 0;
+    if (header.progressive_mode || header.arith_code || header.data_precision != 8 ||
+        header.restart_interval == 0 || header.comps_in_scan != header.num_components)
+        return false;
+    try {
+        if (!Decode(header, bytes, dataStart, out, bands, stop, rowsDone, rowsTold))
+            return false;
+        bandDecodes.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    } catch (const std::exception&) { // no memory for the bands' buffers
+        return false;
+    }
+}
+
+std::uint64_t BandDecodes()
+{
+    return bandDecodes.load(std::memory_order_relaxed);
+}
+
+} // namespace vireska

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "JpegLibrary.h"
+#include "RowsDone.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace vireska {
+
+class Bitmap;
+
+// A JPEG stream's bytes, at offsets from its start: in memory, or in a file
+// read with pread (which leaves the file's own position alone).
+struct JpegBytes {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    int fd = -1;
+    std::uint64_t base = 0; // where the stream starts in the file
+
+    // Up to n bytes from offset on; fewer at the end or on a read error.
+    std::size_t Read(std::uint64_t offset, unsigned char* to, std::size_t n) const;
+};
+
+// Decodes a sequential JPEG whose restart markers fall at the starts of MCU
+// rows in bands of those rows side by side, up to `bands` of them (0: one
+// per available core, at least two), each by libjpeg set up as `header` is
+// (the picture, or a scaled preview). Each band starts at a marker one MCU
+// row above its first row and reads one MCU row beyond its last, so that
+// upsampling sees the same neighbours as in a decode of the whole file, and
+// its rows are exactly that decode's.
+//
+// `header` is the file's decompressor after jpeg_read_header, without a
+// warning so far, its output set up and its dimensions calculated; its
+// entropy-coded data starts at `dataStart`; `out` has the output's size.
+// True when every row of `out` is decoded. False, with `out`'s rows in any
+// state, for a file that is not for bands (progressive, no usable markers,
+// too small for two bands), for anything unusual in one (markers missing or
+// out of sequence, anything after the scan but its end, an error or a
+// warning in any band), and when `stop` was set before the bands were done:
+// the caller then decodes the file from the start, as if this had not been
+// tried. Where a helper thread cannot start, its band is decoded on the
+// calling thread.
+//
+// `rowsDone` hears of the first band's rows as they come, on the calling
+// thread: `rowsTold` of them, which are the whole file's decode whatever
+// the rest holds, so that a decode from the start after a false here need
+// neither write nor tell of them again. It hears of the others only from
+// whoever gets true.
+bool DecodeInBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
+                   std::uint64_t dataStart, Bitmap& out, int bands, const std::atomic<bool>* stop,
+                   const RowsDone& rowsDone, int& rowsTold);
+
+// How many pictures DecodeInBands has decoded.
+std::uint64_t BandDecodes();
+
+} // namespace vireska

@@ -1,0 +1,66 @@
+#include "JpegLibrary.h"
+
+namespace vireska {
+
+namespace {
+
+// libjpeg must never end the process: its errors return here and become ours.
+void OnError(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    err->code = err->pub.msg_code;
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings (corrupt or truncated data) leave the picture as decoded; trace
+// messages (level 0 and up) say nothing about the data.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    if (level >= 0)
+        return;
+    err->warned = true;
+    if (err->pub.msg_code == JWRN_JPEG_EOF)
+        err->endedEarly = true;
+    if (err->pub.msg_code == JWRN_HIT_MARKER)
+        err->bitsMissing = true;
+}
+
+} // namespace
+
+void UseErrorManager(jpeg_decompress_struct& cinfo, JpegErrorManager& err)
+{
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+}
+
+bool IsCmyk(const jpeg_decompress_struct& cinfo)
+{
+    return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+}
+
+void UseFullSizeOutput(jpeg_decompress_struct& cinfo)
+{
+    cinfo.out_color_space = IsCmyk(cinfo) ? JCS_CMYK : JCS_EXT_BGR;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 1;
+    cinfo.dct_method = JDCT_FLOAT;
+    cinfo.do_block_smoothing = TRUE;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.quantize_colors = FALSE;
+    cinfo.buffered_image = FALSE;
+}
+
+void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width)
+{
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const unsigned k = cmyk[3];
+        bgr[0] = std::uint8_t((cmyk[2] * k + 127) / 255);
+        bgr[1] = std::uint8_t((cmyk[1] * k + 127) / 255);
+        bgr[2] = std::uint8_t((cmyk[0] * k + 127) / 255);
+    }
+}
+
+} // namespace vireska
