@@ -44,13 +44,12 @@ int Block()
 
 // One mouse event at a device position of a widget, through the window
 // system layer as a real pointer's.
-void SendAt(QWidget* widget, QPoint device, QEvent::Type type, Qt::MouseButtons buttons,
+void SendAt(QWidget* widget, QPointF device, QEvent::Type type, Qt::MouseButtons buttons,
             Qt::MouseButton button = Qt::NoButton)
 {
     QWindow* window = widget->window()->windowHandle();
     const double b = window->devicePixelRatio();
-    const QPointF local =
-        QPointF(widget->mapTo(widget->window(), QPoint(0, 0))) + QPointF(device) / b;
+    const QPointF local = QPointF(widget->mapTo(widget->window(), QPoint(0, 0))) + device / b;
     qt_handleMouseEvent(window, local, window->mapToGlobal(local), buttons, button, type, {},
                         ++QTest::lastMouseTimestamp);
     QCoreApplication::processEvents();
@@ -80,6 +79,7 @@ private Q_SLOTS:
     void windowRunsAtAWholeRatio();
     void bitmapsAreShownInEqualBlocks();
     void pointerPicksThePixelUnderIt();
+    void halfwayPositionsPickTheLaterPixel();
     void dragMovesByWholePixelsUnderThePointer();
     void chartCursorFollowsTheDevicePixel();
 };
@@ -140,6 +140,41 @@ void TestDisplayScale::pointerPicksThePixelUnderIt()
     QCOMPARE(window.Samples.Count(), 1);
     const Color sampled = PictureColour(odd.x() / b, odd.y() / b);
     QCOMPARE(window.Samples[0], sampled);
+}
+
+// A window placed at a half device pixel and drawn at the whole one below
+// (sway's centred floating windows) hears of the pointer on drawn device
+// pixel d as d - 0.5: the picture, the chart and a click take d's pixel.
+void TestDisplayScale::halfwayPositionsPickTheLaterPixel()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    GivePicture(window);
+    window.Samples.Append({1, 2, 3});
+    window.Samples.Append({4, 5, 6});
+    const int b = Block();
+    for (int d = 0; d < 2 * b; ++d) {
+        const QPointF device(123 * b + d - 0.5, 77 * b + d - 0.5);
+        const QPoint pixel((123 * b + d) / b, (77 * b + d) / b);
+        SendAt(PictureWidgetOf(window), device, QEvent::MouseMove, Qt::NoButton);
+        QCOMPARE(window.View().LastMousePos, pixel);
+        QCOMPARE(PictureWidgetOf(window)->Picture().Pixel(330 - 30, 90),
+                 PictureColour(pixel.x(), pixel.y()));
+    }
+    SendAt(ChartWidgetOf(window), QPointF(165 * b - 0.5, 40), QEvent::MouseMove, Qt::NoButton);
+    QCOMPARE(window.ChartCursorX, 165);
+    // Just short of the half, the pixel before.
+    SendAt(ChartWidgetOf(window), QPointF(165 * b - 0.5 - 1.0 / 256, 40), QEvent::MouseMove,
+           Qt::NoButton);
+    QCOMPARE(window.ChartCursorX, 164);
+    const QPointF click(10 * b - 0.5, 10 * b - 0.5);
+    SendAt(PictureWidgetOf(window), click, QEvent::MouseButtonPress, Qt::LeftButton,
+           Qt::LeftButton);
+    SendAt(PictureWidgetOf(window), click, QEvent::MouseButtonRelease, Qt::NoButton,
+           Qt::LeftButton);
+    QCOMPARE(window.Samples.Count(), 3);
+    QCOMPARE(window.Samples[2], PictureColour(10, 10));
 }
 
 void TestDisplayScale::dragMovesByWholePixelsUnderThePointer()

@@ -11,15 +11,31 @@ namespace vireska {
 
 namespace {
 
-// The bitmap pixel under the mouse. At a device-pixel ratio of b a logical
-// pixel is b device pixels wide, and the device position / b falls inside
-// it; Qt rounds the widget's own position() to whole logical pixels, which
-// picks the next pixel from half a pixel on, so the window's exact position
-// is used instead.
+// The logical pixel of a coordinate in device pixels at a whole ratio b.
+// Pixel n covers [n, n + 1); a coordinate exactly halfway between two is the
+// later one's: sway 1.7 places a floating window it centres at a half
+// pixel, draws it at the whole pixel below and reports the pointer from the
+// half, so the pointer on drawn pixel n arrives as n - 0.5. Nothing else
+// sends exact halves: X11 sends whole device pixels, and a real pointer's
+// fractions land there once in 256 positions.
+int PixelOf(qreal device, qreal b)
+{
+    const qreal whole = std::floor(device);
+    // Within rounding of the division by b, far below a Wayland position's
+    // 1/256 step.
+    const bool halfway = std::abs(device - whole - 0.5) < 1.0 / 4096;
+    return int(std::floor((whole + (halfway ? 1 : 0)) / b));
+}
+
+// The bitmap pixel under the mouse. Qt rounds the widget's own position()
+// to whole logical pixels, which at a ratio of b picks the next pixel from
+// half a pixel on, so the window's exact position is used instead.
 QPoint PixelAt(const QWidget* widget, const QMouseEvent* e)
 {
-    const QPointF p = e->scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint(0, 0)));
-    return {int(std::floor(p.x())), int(std::floor(p.y()))};
+    const qreal b = widget->devicePixelRatioF();
+    const QPointF p =
+        (e->scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint(0, 0)))) * b;
+    return {PixelOf(p.x(), b), PixelOf(p.y(), b)};
 }
 
 } // namespace
