@@ -35,6 +35,9 @@ for d in libqt6widgets6 libjpeg62-turbo qt6-qpa-plugins fonts-dejavu-extra; do
     [[ $depends == *"$d"* ]] || fail "Depends lacks $d: $depends"
 done
 ok "Depends: $depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ $recommends == *qt6-wayland* ]] || fail "Recommends lacks qt6-wayland: $recommends"
+ok "Recommends: $recommends"
 
 dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/org.example.Vireska.desktop" ||
