@@ -2,6 +2,7 @@
 
 #include "BitmapWidget.h"
 #include "BusyCursor.h"
+#include "ChartView.h"
 #include "Credits.h"
 #include "DefaultFont.h"
 #include "ErrorGuard.h"
@@ -10,7 +11,6 @@
 #include "PictureFile.h"
 #include "PictureFileDialog.h"
 #include "PictureView.h"
-#include "RenderChart.h"
 #include "StatusBar.h"
 
 #include <QDragEnterEvent>
@@ -87,11 +87,12 @@ MainWindow::MainWindow()
     setStatusBar(status_);
 
     pictureView_ = std::make_unique<PictureView>(
-        SourceBitmap, pictureWidget_->Picture(), pictureWidget_->DrawingCache(),
-        pictureWidget_->width(),
-        PictureView::Reports{
-            [this](Color c) { Samples.Append(c); }, [this] { DrawChart(); },
-            [this](int panel, const QString& text) { status_->SetPanelText(panel, text); }});
+        pictureWidget_->Shown(), pictureWidget_->DrawingCache(), pictureWidget_->width(),
+        PictureView::Reports{.sample = [this](Color c) { Samples.Append(c); },
+                             .samplingStepEnded = [this] { DrawChart(); },
+                             .offsetShown = [this](QPoint offset) { ShowOffset(offset); }});
+    chartView_ = std::make_unique<ChartView>(Samples, chartWidget_->Shown(),
+                                             chartWidget_->DrawingCache(), chartWidget_->size());
 
     // Access keys marked explicitly, since Qt assigns none: the first free
     // letter of each caption on its level.
@@ -122,6 +123,11 @@ MainWindow::~MainWindow() = default;
 const ViewState& MainWindow::View() const
 {
     return pictureView_->State();
+}
+
+int MainWindow::ChartCursorX() const
+{
+    return chartView_->CursorX();
 }
 
 QString MainWindow::HelpText()
@@ -175,6 +181,7 @@ void MainWindow::LoadPicture(const std::string& fileName)
         // its box opens.
         const BusyCursor busy;
         SourceBitmap = std::make_unique<Bitmap>(PixelFormat::Bgr24);
+        pictureView_->SetPicture(SourceBitmap.get());
         // Decoded aside, so that a failure leaves SourceBitmap the new empty bitmap.
         auto picture = std::make_unique<Bitmap>(PixelFormat::Bgr24);
         kind = ReadPictureFile(fileName, *picture);
@@ -189,6 +196,7 @@ void MainWindow::LoadPicture(const std::string& fileName)
 void MainWindow::SetPicture(std::unique_ptr<Bitmap> picture)
 {
     SourceBitmap = std::move(picture);
+    pictureView_->SetPicture(SourceBitmap.get());
     pictureView_->Reset();
     pictureView_->Render();
     pictureWidget_->update();
@@ -212,15 +220,20 @@ void MainWindow::ShowHelp()
 
 void MainWindow::ChartMouseMoved(int x)
 {
-    ChartCursorX = x;
-    DrawChart();
+    chartView_->MouseMoved(x);
+    chartWidget_->update();
 }
 
 void MainWindow::DrawChart()
 {
-    Canvas canvas(chartWidget_->Picture(), chartWidget_->DrawingCache());
-    RenderChart(canvas, chartWidget_->width(), chartWidget_->height(), Samples, ChartCursorX);
+    chartView_->Render();
     chartWidget_->update();
+}
+
+void MainWindow::ShowOffset(QPoint offset)
+{
+    status_->SetPanelText(0, QStringLiteral("Przesuniecie X: ") + QString::number(offset.x()));
+    status_->SetPanelText(1, QStringLiteral("Przesuniecie Y: ") + QString::number(offset.y()));
 }
 
 } // namespace vireska

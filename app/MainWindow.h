@@ -16,6 +16,7 @@ class QMenu;
 namespace vireska {
 
 class BitmapWidget;
+class ChartView;
 class PictureView;
 class StatusBar;
 
@@ -31,9 +32,10 @@ public:
     // State. SourceBitmap does not exist until the first load.
     std::unique_ptr<Bitmap> SourceBitmap;
     SampleList Samples;
-    int ChartCursorX = 0;
 
-    // ViewOffset, LastMousePos, LineStart and LineEnd.
+    // The chart view's cursor: the column the mouse was last at.
+    int ChartCursorX() const;
+    // The picture view's ViewOffset, LastMousePos, LineStart and LineEnd.
     const ViewState& View() const;
 
     // What a successful load does with its picture: it becomes SourceBitmap,
@@ -59,6 +61,8 @@ private:
 
     void DrawChart();
     void LoadPicture(const std::string& fileName);
+    // The offset the picture view shows, in the status panels.
+    void ShowOffset(QPoint offset);
 
     BitmapWidget* pictureWidget_ = nullptr;
     BitmapWidget* chartWidget_ = nullptr;
@@ -67,6 +71,7 @@ private:
     QAction* openAction_ = nullptr;
     QAction* helpAction_ = nullptr;
     std::unique_ptr<PictureView> pictureView_;
+    std::unique_ptr<ChartView> chartView_;
     QString dialogFile_; // the file last chosen in the open dialog, where it starts again
 };
 

@@ -1,5 +1,6 @@
 #include "Bitmap.h"
 #include "Canvas.h"
+#include "DefaultFont.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,7 @@ static void BM_FillRect(benchmark::State& state)
 {
     Bitmap bmp(PixelFormat::Rgb32);
     bmp.SetSize(330, 300);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     for (auto _ : state) {
         Canvas(bmp, cache).FillRect(0, 0, 330, 300, kBlack);
         benchmark::DoNotOptimize(bmp.ScanLine(0));
@@ -24,7 +25,7 @@ static void BM_Polyline(benchmark::State& state)
 {
     Bitmap bmp(PixelFormat::Rgb32);
     bmp.SetSize(330, 300);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     std::mt19937 rng(42);
     std::uniform_int_distribution<int> value(45, 300);
     std::vector<int> ys(330);

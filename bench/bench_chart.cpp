@@ -1,5 +1,6 @@
 #include "Bitmap.h"
 #include "Canvas.h"
+#include "DefaultFont.h"
 #include "RenderChart.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,7 @@ static void BM_DrawChart(benchmark::State& state)
     for (std::int64_t i = 0; i < state.range(0); ++i)
         samples.Append({std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng())});
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     for (auto _ : state) {
         RenderChart(canvas, 330, 300, samples, 100);

@@ -1,5 +1,6 @@
 #include "Bitmap.h"
 #include "Canvas.h"
+#include "DefaultFont.h"
 #include "PictureView.h"
 
 #include <memory>
@@ -16,11 +17,17 @@ static void BM_PictureMouseMoved(benchmark::State& state)
     auto picture = std::make_unique<Bitmap>(PixelFormat::Bgr24);
     picture->SetSize(side, side);
     Bitmap view(PixelFormat::Rgb32, 330, 300);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     QString panels[2];
+    // The window's status texts, as it writes them for each drawing.
     PictureView pictureView(
-        picture, view, cache, 330,
-        {[](Color) {}, [] {}, [&](int panel, const QString& text) { panels[panel] = text; }});
+        view, cache, 330,
+        {[](Color) {}, [] {},
+         [&](QPoint offset) {
+             panels[0] = QStringLiteral("Przesuniecie X: ") + QString::number(offset.x());
+             panels[1] = QStringLiteral("Przesuniecie Y: ") + QString::number(offset.y());
+         }});
+    pictureView.SetPicture(picture.get());
     pictureView.Reset();
     int x = 150;
     for (auto _ : state) {

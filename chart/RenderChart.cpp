@@ -5,8 +5,6 @@
 #include "ChartStatistics.h"
 #include "ReadoutBox.h"
 
-#include <QString>
-
 #include <algorithm>
 
 namespace vireska {
@@ -65,19 +63,7 @@ void DrawReadout(Canvas& c, int w, int h, int cursorLineX, Color s, ChannelAvera
 {
     const Pen dashedWhite{kWhite, PenStyle::Dash};
     c.DrawLine(cursorLineX, 0, cursorLineX, h, dashedWhite);
-    // The swatch covers the right ends of the texts.
-    DrawReadoutBox(c, {w,
-                       120,
-                       dashedWhite,
-                       {QStringLiteral("R: ") + QString::number(s.r),
-                        QStringLiteral("G: ") + QString::number(s.g),
-                        QStringLiteral("B: ") + QString::number(s.b),
-                        QStringLiteral("R-śr: ") + QString::number(avg.R),
-                        QStringLiteral("G-śr: ") + QString::number(avg.G),
-                        QStringLiteral("B-śr: ") + QString::number(avg.B),
-                        QStringLiteral("Jas: ") + QString::number(Brightness(s))},
-                       {w - 15, 10, w - 2, 55},
-                       s});
+    DrawReadoutBox(c, w, ChartReadout{s, avg.R, avg.G, avg.B, Brightness(s)});
 }
 
 } // namespace

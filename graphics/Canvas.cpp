@@ -51,16 +51,16 @@ RowSpan EllipseRow(std::int64_t w, std::int64_t h, std::int64_t j)
 } // namespace
 
 // Bresenham's walk along a line's major axis, one pixel a step: the minor
-// coordinate at step i is the nearest to i*dn/dm, halves rounded away from
-// the start.
+// coordinate at step `at` is the nearest to at * minorLength / majorLength,
+// halves rounded away from the start.
 class LineWalk {
 public:
     LineWalk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
         : xMajor(Distance(x0, x1) >= Distance(y0, y1)),
-          dm(xMajor ? Distance(x0, x1) : Distance(y0, y1)),
-          dn(xMajor ? Distance(y0, y1) : Distance(x0, x1)), m0(xMajor ? x0 : y0),
-          n0(xMajor ? y0 : x0), sm((xMajor ? x1 > x0 : y1 > y0) ? 1 : -1),
-          sn(dn == 0 ? 0 : ((xMajor ? y1 > y0 : x1 > x0) ? 1 : -1))
+          majorLength(xMajor ? Distance(x0, x1) : Distance(y0, y1)),
+          minorLength(xMajor ? Distance(y0, y1) : Distance(x0, x1)), majorStart(xMajor ? x0 : y0),
+          minorStart(xMajor ? y0 : x0), majorSign((xMajor ? x1 > x0 : y1 > y0) ? 1 : -1),
+          minorSign(minorLength == 0 ? 0 : ((xMajor ? y1 > y0 : x1 > x0) ? 1 : -1))
     {
     }
 
@@ -68,62 +68,68 @@ public:
     // the major axis and nLimit along the minor one; false when none do.
     bool Clip(std::int64_t mLimit, std::int64_t nLimit)
     {
-        i = 0;
-        end = dm;
-        if (sm > 0) {
-            i = std::max(i, -m0);
-            end = std::min(end, mLimit - m0);
+        at = 0;
+        end = majorLength;
+        if (majorSign > 0) {
+            at = std::max(at, -majorStart);
+            end = std::min(end, mLimit - majorStart);
         } else {
-            i = std::max(i, m0 - (mLimit - 1));
-            end = std::min(end, m0 + 1);
+            at = std::max(at, majorStart - (mLimit - 1));
+            end = std::min(end, majorStart + 1);
         }
-        if (i >= end)
+        if (at >= end)
             return false;
         // Starting mid-line needs the error term at step i.
-        q = 0;
-        r = dm;
-        if (i > 0) {
-            const Int128 num = Int128(2) * i * dn + dm;
-            q = std::int64_t(num / (2 * dm));
-            r = std::int64_t(num % (2 * dm));
+        minorMoves = 0;
+        error = majorLength;
+        if (at > 0) {
+            const Int128 num = Int128(2) * at * minorLength + majorLength;
+            minorMoves = std::int64_t(num / (2 * majorLength));
+            error = std::int64_t(num % (2 * majorLength));
         }
         // The minor coordinate only moves one way: skip the steps before it
         // reaches the area, stop once it has left it.
-        while (i < end && (N() < 0 || N() >= nLimit)) {
-            if ((sn >= 0 && N() >= nLimit) || (sn <= 0 && N() < 0))
+        while (at < end && (N() < 0 || N() >= nLimit)) {
+            if ((minorSign >= 0 && N() >= nLimit) || (minorSign <= 0 && N() < 0))
                 return false;
             Step();
         }
         // Steps left before the minor coordinate leaves the area.
-        minorLeft = sn > 0 ? nLimit - 1 - N() : sn < 0 ? N() : end;
-        return i < end;
+        minorLeft = minorSign > 0 ? nLimit - 1 - N() : minorSign < 0 ? N() : end;
+        return at < end;
     }
 
     // One step on; true when the minor coordinate moved too.
     bool Step()
     {
-        ++i;
-        r += 2 * dn;
-        if (r < 2 * dm)
+        ++at;
+        error += 2 * minorLength;
+        if (error < 2 * majorLength)
             return false;
-        r -= 2 * dm;
-        ++q;
+        error -= 2 * majorLength;
+        ++minorMoves;
         return true;
     }
 
     // Steps until the minor coordinate next moves.
     std::int64_t UntilMinorStep() const
     {
-        return dn == 0 ? end - i : (2 * dm - r + 2 * dn - 1) / (2 * dn);
+        return minorLength == 0
+                   ? end - at
+                   : (2 * majorLength - error + 2 * minorLength - 1) / (2 * minorLength);
     }
 
-    std::int64_t M() const { return m0 + sm * i; }
-    std::int64_t N() const { return n0 + sn * q; }
+    std::int64_t M() const { return majorStart + majorSign * at; }
+    std::int64_t N() const { return minorStart + minorSign * minorMoves; }
 
     const bool xMajor;
-    const std::int64_t dm, dn, m0, n0;
-    const int sm, sn;
-    std::int64_t i = 0, end = 0, q = 0, r = 0, minorLeft = 0;
+    const std::int64_t majorLength, minorLength; // pixels along each axis
+    const std::int64_t majorStart, minorStart;
+    const int majorSign, minorSign; // the way each coordinate moves
+    std::int64_t at = 0, end = 0;   // the step reached, and the one the walk stops at
+    std::int64_t minorMoves = 0;    // how often the minor coordinate moved so far
+    std::int64_t error = 0; // 2 * at * minorLength + majorLength, less 2 * majorLength a minor move
+    std::int64_t minorLeft = 0; // minor moves left before it leaves the area
 
 private:
     static std::int64_t Distance(std::int64_t a, std::int64_t b) { return b > a ? b - a : a - b; }
@@ -139,7 +145,7 @@ void Normalize(std::int64_t& a, std::int64_t& b)
 
 } // namespace
 
-CanvasCache::CanvasCache() : font_(DefaultFont())
+CanvasCache::CanvasCache(const QFont& font) : font_(font)
 {
     // Drawing is aliased, text too: every pixel is the pen's, the fill's or
     // the text's colour.
@@ -219,7 +225,7 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
                   std::int64_t& phase)
 {
     LineWalk walk(x0, y0, x1, y1);
-    if (walk.dm == 0)
+    if (walk.majorLength == 0)
         return;
     const std::int64_t mLimit = walk.xMajor ? bitmap_.StoredWidth() : bitmap_.StoredHeight();
     const std::int64_t nLimit = walk.xMajor ? bitmap_.StoredHeight() : bitmap_.StoredWidth();
@@ -229,7 +235,7 @@ void Canvas::Line(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_
         else
             Walk<PixelFormat::Bgr24>(walk, pen, phase);
     }
-    phase = (phase + walk.dm) % kDashPeriod;
+    phase = (phase + walk.majorLength) % kDashPeriod;
 }
 
 template <PixelFormat F> void Canvas::Walk(LineWalk& walk, Pen pen, std::int64_t phase)
@@ -237,12 +243,12 @@ template <PixelFormat F> void Canvas::Walk(LineWalk& walk, Pen pen, std::int64_t
     const std::uint32_t word = ToRgb32(pen.color);
     constexpr int bpp = F == PixelFormat::Rgb32 ? 4 : 3;
     const std::ptrdiff_t stride = bitmap_.BytesPerLine();
-    const std::ptrdiff_t majorStep = walk.xMajor ? walk.sm * bpp : walk.sm * stride;
-    const std::ptrdiff_t minorStep = walk.xMajor ? walk.sn * stride : walk.sn * bpp;
+    const std::ptrdiff_t majorStep = walk.xMajor ? walk.majorSign * bpp : walk.majorSign * stride;
+    const std::ptrdiff_t minorStep = walk.xMajor ? walk.minorSign * stride : walk.minorSign * bpp;
     const std::int64_t m = walk.M(), n = walk.N();
     std::uint8_t* p = bitmap_.ScanLine(int(walk.xMajor ? n : m)) + (walk.xMajor ? m : n) * bpp;
     if (pen.style == PenStyle::Dash) {
-        for (std::int64_t dash = (phase + walk.i) % kDashPeriod; walk.i < walk.end;) {
+        for (std::int64_t dash = (phase + walk.at) % kDashPeriod; walk.at < walk.end;) {
             if (dash < kDashOn)
                 StorePixels<F>(p, 1, word);
             if (++dash == kDashPeriod)
@@ -257,9 +263,9 @@ template <PixelFormat F> void Canvas::Walk(LineWalk& walk, Pen pen, std::int64_t
         return;
     }
     // Solid: whole runs of pixels that share a minor coordinate.
-    while (walk.i < walk.end) {
+    while (walk.at < walk.end) {
         const std::int64_t untilMinorStep = walk.UntilMinorStep();
-        const std::int64_t run = std::min(untilMinorStep, walk.end - walk.i);
+        const std::int64_t run = std::min(untilMinorStep, walk.end - walk.at);
         if (majorStep == bpp) {
             StorePixels<F>(p, run, word);
             p += bpp * run;
@@ -270,10 +276,10 @@ template <PixelFormat F> void Canvas::Walk(LineWalk& walk, Pen pen, std::int64_t
             for (std::int64_t k = 0; k < run; ++k, p += majorStep)
                 StorePixels<F>(p, 1, word);
         }
-        walk.i += run;
+        walk.at += run;
         if (run < untilMinorStep || walk.minorLeft-- == 0)
             break;
-        walk.r += run * 2 * walk.dn - 2 * walk.dm;
+        walk.error += run * 2 * walk.minorLength - 2 * walk.majorLength;
         p += minorStep;
     }
 }

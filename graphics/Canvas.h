@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Bitmap.h"
-#include "DefaultFont.h"
 #include "NamedColors.h"
 
 #include <QFont>
@@ -24,12 +23,13 @@ struct Pen {
     PenStyle style = PenStyle::Solid;
 };
 
-// What drawing on one bitmap keeps from one pass to the next: only caches.
-// A chart draws hundreds of equal circles and the same labels on every mouse
-// move, so the last circle's shape and recent texts are kept.
+// What drawing on one bitmap keeps from one pass to the next: the font its
+// texts are drawn in, and caches. A chart draws hundreds of equal circles and
+// the same labels on every mouse move, so the last circle's shape and recent
+// texts are kept.
 class CanvasCache {
 public:
-    CanvasCache();
+    explicit CanvasCache(const QFont& font);
 
 private:
     friend class Canvas;
@@ -70,7 +70,7 @@ private:
 // own pen and colours, so no pass depends on what another left behind. Boxes
 // exclude their right and bottom edge, lines leave out their end point,
 // everything is aliased and clipped to the bitmap's stored pixels. Text is
-// black in the program's default font.
+// black in the cache's font.
 class Canvas {
 public:
     Canvas(Bitmap& bitmap, CanvasCache& cache) : bitmap_(bitmap), cache_(cache) {}

@@ -199,7 +199,7 @@ using Palette = std::vector<std::array<std::uint8_t, 3>>; // b, g, r
 
 // The palette entries the header declares: all that its depth can index
 // when it gives no count.
-std::uint64_t DeclaredColours(const Header& h)
+std::uint64_t DeclaredColors(const Header& h)
 {
     return h.colorsUsed == 0 ? std::uint64_t(1) << h.bitCount : h.colorsUsed;
 }
@@ -210,7 +210,7 @@ Palette ReadPalette(const Bytes& b, const Header& h)
     if (h.bitCount > 8)
         return palette;
     const std::uint64_t full = std::uint64_t(1) << h.bitCount;
-    const std::uint64_t declared = DeclaredColours(h);
+    const std::uint64_t declared = DeclaredColors(h);
     // Entries past what the pixels can index are never used, nor read; the
     // declared table must still fit in the file.
     if (h.paletteOffset > b.FileSize() ||
@@ -238,7 +238,7 @@ inline void PutIndex(std::uint8_t* dst, const Palette& palette, unsigned index)
 }
 
 // Where RLE data never reaches, a bitmap shows palette colour 0.
-void FillWithFirstColour(Bitmap& out, const Palette& palette)
+void FillWithFirstColor(Bitmap& out, const Palette& palette)
 {
     for (int y = 0; y < out.Height(); ++y)
         for (int x = 0; x < out.Width(); ++x)
@@ -357,7 +357,7 @@ std::uint64_t RleBound(std::int64_t width, std::int64_t height)
 // data that ends in the middle of a code is an error. The data ends with the
 // file or at RleBound.
 // `put(x, y, index)` stores a pixel, y from the top; the caller has filled
-// the bitmap with palette colour 0 (FillWithFirstColour) before. False when
+// the bitmap with palette colour 0 (FillWithFirstColor) before. False when
 // `stop` was set before the end.
 template <class Put>
 bool DecodeRle(const Bytes& b, const Header& h, int w, int hgt, const std::atomic<bool>* stop,
@@ -432,7 +432,7 @@ void DecodeBmp(const Bytes& b, const Header& h, const Palette& palette, Bitmap& 
     const PageFaultAhead faultAhead(out.ScanLine(0),
                                     std::size_t(out.BytesPerLine()) * std::size_t(out.Height()));
     if (IsRle(h)) {
-        FillWithFirstColour(out, palette);
+        FillWithFirstColor(out, palette);
         DecodeRle(b, h, out.Width(), out.Height(), nullptr, [&](int x, int y, unsigned index) {
             PutIndex(out.ScanLine(y) + 3 * x, palette, index);
         });
@@ -580,7 +580,7 @@ bool ReadBmpPreview(std::FILE* file, const std::string& fileName, int side, Bitm
             previewColumn[std::size_t(columns[std::size_t(i)])] = i;
         for (int j = 0; j < ph; ++j)
             previewRow[std::size_t(NearestSource(j, ph, height))] = j;
-        FillWithFirstColour(out, palette);
+        FillWithFirstColor(out, palette);
         return DecodeRle(PartsOf(head, *pixels), h, int(width), int(height), stop,
                          [&](int x, int y, unsigned index) {
                              const int i = previewColumn[std::size_t(x)],

@@ -4,6 +4,7 @@
 // white box at (x, y): compared pixel by pixel, up to column `stopX`.
 #include "Bitmap.h"
 #include "Canvas.h"
+#include "DefaultFont.h"
 
 #include <QFontMetrics>
 #include <QString>
@@ -12,7 +13,7 @@ inline bool ShowsText(const vireska::Bitmap& shown, int x, int y, const QString&
 {
     using namespace vireska;
     Bitmap ref(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(ref, cache);
     QFont font = DefaultFont();
     font.setStyleStrategy(QFont::NoAntialias);

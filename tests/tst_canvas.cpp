@@ -2,6 +2,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "Color.h"
+#include "DefaultFont.h"
 #include "TestPrinters.h"
 
 #include <QGuiApplication>
@@ -33,7 +34,7 @@ struct Surface {
         c.FillRect(0, 0, w, h, kBackground);
     }
     Bitmap bmp;
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas c;
 };
 
@@ -80,7 +81,7 @@ private Q_SLOTS:
     void farCoordinatesWriteNothing_data();
     void farCoordinatesWriteNothing();
     void hugeLineIsClippedToTheVisibleDiagonal();
-    void workingPictureFormatKeepsTrueColours();
+    void workingPictureFormatKeepsTrueColors();
 };
 
 void TestCanvas::fillRectCoversHalfOpenBox_data()
@@ -374,7 +375,7 @@ void TestCanvas::hugeLineIsClippedToTheVisibleDiagonal()
         QVERIFY(drawn.count({i, i}));
 }
 
-void TestCanvas::workingPictureFormatKeepsTrueColours()
+void TestCanvas::workingPictureFormatKeepsTrueColors()
 {
     Surface s(5, 4, PixelFormat::Bgr24);
     Bitmap& bmp = s.bmp;

@@ -20,7 +20,7 @@ using namespace vireska;
 
 namespace {
 
-Color PictureColour(int x, int y)
+Color PictureColor(int x, int y)
 {
     return {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x * 3 + y * 5)};
 }
@@ -32,7 +32,7 @@ void GivePicture(MainWindow& window)
     picture->SetSize(400, 350);
     for (int y = 0; y < 350; ++y)
         for (int x = 0; x < 400; ++x)
-            picture->Store(y, x, 1, PictureColour(x, y));
+            picture->Store(y, x, 1, PictureColor(x, y));
     window.SetPicture(std::move(picture));
 }
 
@@ -108,13 +108,13 @@ void TestDisplayScale::bitmapsAreShownInEqualBlocks()
     SendAt(PictureWidgetOf(window), QPoint(100, 80) * b, QEvent::MouseMove, Qt::NoButton);
     SendAt(ChartWidgetOf(window), QPoint(200, 80) * b, QEvent::MouseMove, Qt::NoButton);
     QCOMPARE(window.View().LastMousePos, QPoint(100, 80));
-    QCOMPARE(window.ChartCursorX, 200);
+    QCOMPARE(window.ChartCursorX(), 200);
     const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), window.size() * b);
     const QPoint menu = PictureWidgetOf(window)->mapTo(&window, QPoint(0, 0));
-    QVERIFY(ShowsInBlocks(shown, menu * b, PictureWidgetOf(window)->Picture(), 330, 300, b));
+    QVERIFY(ShowsInBlocks(shown, menu * b, PictureWidgetOf(window)->Shown(), 330, 300, b));
     const QPoint chart = ChartWidgetOf(window)->mapTo(&window, QPoint(0, 0));
-    QVERIFY(ShowsInBlocks(shown, chart * b, ChartWidgetOf(window)->Picture(), 330, 300, b));
+    QVERIFY(ShowsInBlocks(shown, chart * b, ChartWidgetOf(window)->Shown(), 330, 300, b));
 }
 
 void TestDisplayScale::pointerPicksThePixelUnderIt()
@@ -131,14 +131,14 @@ void TestDisplayScale::pointerPicksThePixelUnderIt()
             const QPoint pixel(device.x() / b, device.y() / b);
             SendAt(PictureWidgetOf(window), device, QEvent::MouseMove, Qt::NoButton);
             QCOMPARE(window.View().LastMousePos, pixel);
-            const Color swatch = PictureWidgetOf(window)->Picture().Pixel(330 - 30, 90);
-            QCOMPARE(swatch, PictureColour(pixel.x(), pixel.y())); // the read-out's colour
+            const Color swatch = PictureWidgetOf(window)->Shown().Pixel(330 - 30, 90);
+            QCOMPARE(swatch, PictureColor(pixel.x(), pixel.y())); // the read-out's colour
         }
     const QPoint odd(2 * 101 * b - 1, 77 * b + b / 2);
     SendAt(PictureWidgetOf(window), odd, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
     SendAt(PictureWidgetOf(window), odd, QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton);
     QCOMPARE(window.Samples.Count(), 1);
-    const Color sampled = PictureColour(odd.x() / b, odd.y() / b);
+    const Color sampled = PictureColor(odd.x() / b, odd.y() / b);
     QCOMPARE(window.Samples[0], sampled);
 }
 
@@ -159,22 +159,22 @@ void TestDisplayScale::halfwayPositionsPickTheLaterPixel()
         const QPoint pixel((123 * b + d) / b, (77 * b + d) / b);
         SendAt(PictureWidgetOf(window), device, QEvent::MouseMove, Qt::NoButton);
         QCOMPARE(window.View().LastMousePos, pixel);
-        QCOMPARE(PictureWidgetOf(window)->Picture().Pixel(330 - 30, 90),
-                 PictureColour(pixel.x(), pixel.y()));
+        QCOMPARE(PictureWidgetOf(window)->Shown().Pixel(330 - 30, 90),
+                 PictureColor(pixel.x(), pixel.y()));
     }
     SendAt(ChartWidgetOf(window), QPointF(165 * b - 0.5, 40), QEvent::MouseMove, Qt::NoButton);
-    QCOMPARE(window.ChartCursorX, 165);
+    QCOMPARE(window.ChartCursorX(), 165);
     // Just short of the half, the pixel before.
     SendAt(ChartWidgetOf(window), QPointF(165 * b - 0.5 - 1.0 / 256, 40), QEvent::MouseMove,
            Qt::NoButton);
-    QCOMPARE(window.ChartCursorX, 164);
+    QCOMPARE(window.ChartCursorX(), 164);
     const QPointF click(10 * b - 0.5, 10 * b - 0.5);
     SendAt(PictureWidgetOf(window), click, QEvent::MouseButtonPress, Qt::LeftButton,
            Qt::LeftButton);
     SendAt(PictureWidgetOf(window), click, QEvent::MouseButtonRelease, Qt::NoButton,
            Qt::LeftButton);
     QCOMPARE(window.Samples.Count(), 3);
-    QCOMPARE(window.Samples[2], PictureColour(10, 10));
+    QCOMPARE(window.Samples[2], PictureColor(10, 10));
 }
 
 void TestDisplayScale::dragMovesByWholePixelsUnderThePointer()
@@ -207,11 +207,11 @@ void TestDisplayScale::chartCursorFollowsTheDevicePixel()
     // Sample 1 starts at x = 165: its last device pixel short of it still
     // reads sample 0.
     SendAt(ChartWidgetOf(window), QPoint(165 * b - 1, 40), QEvent::MouseMove, Qt::NoButton);
-    QCOMPARE(window.ChartCursorX, 164);
-    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(330 - 8, 30), (Color{1, 2, 3}));
+    QCOMPARE(window.ChartCursorX(), 164);
+    QCOMPARE(ChartWidgetOf(window)->Shown().Pixel(330 - 8, 30), (Color{1, 2, 3}));
     SendAt(ChartWidgetOf(window), QPoint(165 * b, 40), QEvent::MouseMove, Qt::NoButton);
-    QCOMPARE(window.ChartCursorX, 165);
-    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(330 - 8, 30), (Color{4, 5, 6}));
+    QCOMPARE(window.ChartCursorX(), 165);
+    QCOMPARE(ChartWidgetOf(window)->Shown().Pixel(330 - 8, 30), (Color{4, 5, 6}));
 }
 
 int main(int argc, char** argv)

@@ -149,7 +149,7 @@ struct Monkey {
     bool ViewShowsThePicture(int count)
     {
         const Bitmap* picture = window.SourceBitmap.get();
-        Bitmap& view = PictureWidgetOf(window)->Picture();
+        Bitmap& view = PictureWidgetOf(window)->Shown();
         if (!picture || picture->Empty() || view.StoredWidth() == 0 || view.StoredHeight() == 0)
             return true;
         const QPoint offset = window.View().ViewOffset;

@@ -36,7 +36,7 @@ namespace {
 // The view shows the picture's top-left part unscaled.
 void VerifyViewShows(MainWindow& window, const Bitmap& picture)
 {
-    Bitmap& view = PictureWidgetOf(window)->Picture();
+    Bitmap& view = PictureWidgetOf(window)->Shown();
     QCOMPARE(view.Width(), picture.Width());
     QCOMPARE(view.Height(), picture.Height());
     for (int y = 0; y < view.StoredHeight(); ++y)
@@ -101,7 +101,7 @@ void TestLoadPicture::loadResetsTheViewAndKeepsTheSamples()
     window.Samples.Append({10, 20, 30});
     window.Samples.Append({30, 40, 50});
     QTest::mouseMove(ChartWidgetOf(window), QPoint(170, 40));
-    const QImage chartBefore = ImageOf(ChartWidgetOf(window)->Picture()).copy();
+    const QImage chartBefore = ImageOf(ChartWidgetOf(window)->Shown()).copy();
     // A picture dragged by (10, -5) with a segment begun on it.
     QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
     BitmapWidget* view = PictureWidgetOf(window);
@@ -122,7 +122,7 @@ void TestLoadPicture::loadResetsTheViewAndKeepsTheSamples()
     QCOMPARE(StatusOf(window)->PanelText(0), QStringLiteral("Przesuniecie X: 0"));
     QCOMPARE(StatusOf(window)->PanelText(1), QStringLiteral("Przesuniecie Y: 0"));
     QCOMPARE(window.Samples.Count(), 2);
-    QCOMPARE(ImageOf(ChartWidgetOf(window)->Picture()), chartBefore); // the chart is not redrawn
+    QCOMPARE(ImageOf(ChartWidgetOf(window)->Shown()), chartBefore); // the chart is not redrawn
 
     // A second picture keeps the samples too.
     QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("bmpsuite/g/rgb24.bmp"))})));
@@ -157,7 +157,7 @@ void TestLoadPicture::failedLoadKeepsTheLastRendering()
     QTest::mouseRelease(PictureWidgetOf(window), Qt::RightButton, {}, QPoint(80, 107));
     QCOMPARE(window.View().ViewOffset, QPoint(-20, 7));
     const ViewState viewBefore = window.View();
-    const QImage shown = ImageOf(PictureWidgetOf(window)->Picture()).copy();
+    const QImage shown = ImageOf(PictureWidgetOf(window)->Shown()).copy();
     QVERIFY(Drop(&window, UriList({file})));
     QCOMPARE(boxes.boxes.size(), std::size_t(1));
     QVERIFY2(boxes.boxes[0].text.startsWith(message), qPrintable(boxes.boxes[0].text));
@@ -165,14 +165,14 @@ void TestLoadPicture::failedLoadKeepsTheLastRendering()
     QVERIFY(window.SourceBitmap);
     QVERIFY(window.SourceBitmap->Empty());
     QVERIFY(window.View() == viewBefore);
-    QCOMPARE(ImageOf(PictureWidgetOf(window)->Picture()), shown);
+    QCOMPARE(ImageOf(PictureWidgetOf(window)->Shown()), shown);
     // With the working picture empty, the view and the gestures ignore the mouse.
     QTest::mousePress(PictureWidgetOf(window), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::mouseRelease(PictureWidgetOf(window), Qt::LeftButton, {}, QPoint(20, 20));
     QTest::mouseMove(PictureWidgetOf(window), QPoint(30, 30));
     QCOMPARE(window.Samples.Count(), 0);
     QVERIFY(window.View() == viewBefore);
-    QCOMPARE(ImageOf(PictureWidgetOf(window)->Picture()), shown);
+    QCOMPARE(ImageOf(PictureWidgetOf(window)->Shown()), shown);
     // The window keeps working: the next load succeeds.
     QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("bmpsuite/g/pal4.bmp"))})));
     QCOMPARE(window.SourceBitmap->Width(), 127);
@@ -194,7 +194,7 @@ void TestLoadPicture::unsupportedExtensionGivesAnEmptyPictureAndSaysWhy()
     QCOMPARE(window.View().ViewOffset, QPoint(4, 4));
     QVERIFY(Drop(&window, UriList({jpeg})));
     QVERIFY(window.SourceBitmap->Empty());
-    QVERIFY(PictureWidgetOf(window)->Picture().Empty());
+    QVERIFY(PictureWidgetOf(window)->Shown().Empty());
     QVERIFY(window.View() == ViewState{});
     QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("Można otwierać tylko pliki .jpg i .bmp.")});
     QCOMPARE(boxes.boxes[0].icon, QMessageBox::Information);

@@ -145,8 +145,8 @@ void TestMainWindow::creationSetsUpTheWindow()
     MainWindow window;
     QVERIFY(!window.testAttribute(Qt::WA_PaintOnScreen));
     QVERIFY(window.acceptDrops());
-    QCOMPARE(ChartWidgetOf(window)->Picture().Width(), 330);
-    QCOMPARE(ChartWidgetOf(window)->Picture().Height(), 300);
+    QCOMPARE(ChartWidgetOf(window)->Shown().Width(), 330);
+    QCOMPARE(ChartWidgetOf(window)->Shown().Height(), 300);
 }
 
 void TestMainWindow::chartIsBlackAtStartAndWhileHovered()
@@ -154,13 +154,13 @@ void TestMainWindow::chartIsBlackAtStartAndWhileHovered()
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(AllOf(ChartWidgetOf(window)->Picture(), kBlack));
+    QVERIFY(AllOf(ChartWidgetOf(window)->Shown(), kBlack));
     for (int x : {5, 160, 329}) {
         QTest::mouseMove(ChartWidgetOf(window), QPoint(x, 40));
-        QCOMPARE(window.ChartCursorX, x);
-        QVERIFY(AllOf(ChartWidgetOf(window)->Picture(), kBlack));
+        QCOMPARE(window.ChartCursorX(), x);
+        QVERIFY(AllOf(ChartWidgetOf(window)->Shown(), kBlack));
     }
-    QVERIFY(PictureWidgetOf(window)->Picture().Empty()); // the view shows the window background
+    QVERIFY(PictureWidgetOf(window)->Shown().Empty()); // the view shows the window background
 }
 
 void TestMainWindow::hoveringTheChartMovesItsCursor()
@@ -171,12 +171,12 @@ void TestMainWindow::hoveringTheChartMovesItsCursor()
     window.Samples.Append({10, 20, 30});
     window.Samples.Append({30, 40, 50});
     QTest::mouseMove(ChartWidgetOf(window), QPoint(170, 40));
-    QCOMPARE(window.ChartCursorX, 170);
-    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(165, 0), kWhite); // the cursor line of sample 1
-    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(0, 0), kBlack);
+    QCOMPARE(window.ChartCursorX(), 170);
+    QCOMPARE(ChartWidgetOf(window)->Shown().Pixel(165, 0), kWhite); // the cursor line of sample 1
+    QCOMPARE(ChartWidgetOf(window)->Shown().Pixel(0, 0), kBlack);
     QTest::mouseMove(ChartWidgetOf(window), QPoint(10, 40));
-    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(0, 0), kWhite);
-    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(165, 0), kBlack);
+    QCOMPARE(ChartWidgetOf(window)->Shown().Pixel(0, 0), kWhite);
+    QCOMPARE(ChartWidgetOf(window)->Shown().Pixel(165, 0), kBlack);
 }
 
 void TestMainWindow::helpShowsTheProgramDescription()
@@ -202,7 +202,7 @@ void TestMainWindow::helpShowsTheProgramDescription()
     QVERIFY(credits[1].startsWith(QStringLiteral("e-mail: ")) && credits[1].size() > 8);
     QVERIFY(credits[2].startsWith(QStringLiteral("www: ")) && credits[2].size() > 5);
     QCOMPARE(window.Samples.Count(), 1); // no state changes
-    QCOMPARE(window.ChartCursorX, 0);
+    QCOMPARE(window.ChartCursorX(), 0);
 }
 
 void TestMainWindow::escapingExceptionIsShownAndTheWindowKeepsWorking()
@@ -220,7 +220,7 @@ void TestMainWindow::escapingExceptionIsShownAndTheWindowKeepsWorking()
     QCOMPARE(capture.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(capture.boxes[0].owner, &window);
     QTest::mouseMove(ChartWidgetOf(window), QPoint(60, 50));
-    QCOMPARE(window.ChartCursorX, 60);
+    QCOMPARE(window.ChartCursorX(), 60);
     HelpActionOf(window)->trigger();
     QCOMPARE(capture.boxes.size(), std::size_t(2));
 }
@@ -248,7 +248,7 @@ void TestMainWindow::clicksOnThePictureFillTheChart()
     QTest::mouseClick(PictureWidgetOf(window), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(window.Samples.Count(), 1);
     QCOMPARE(window.Samples[0], (Color{10, 20, 30}));
-    QCOMPARE(ChartWidgetOf(window)->Picture().Pixel(1, 300 - 10), kRed); // the dashed red average
+    QCOMPARE(ChartWidgetOf(window)->Shown().Pixel(1, 300 - 10), kRed); // the dashed red average
     // Two middle clicks: a vertical segment of 4 pixels.
     QTest::mouseClick(PictureWidgetOf(window), Qt::MiddleButton, {}, QPoint(8, 3));
     QTest::mouseClick(PictureWidgetOf(window), Qt::MiddleButton, {}, QPoint(8, 6));

@@ -117,8 +117,8 @@ private Q_SLOTS:
     void extensionRule_data();
     void extensionRule();
     void unsupportedExtensionReadsNothing();
-    void colourJpegEqualsDjpeg_data();
-    void colourJpegEqualsDjpeg();
+    void colorJpegEqualsDjpeg_data();
+    void colorJpegEqualsDjpeg();
     void grayscaleKeepsAllLevels();
     void cmykIsConvertedToRgb();
     void truncatedJpegLoadsAsDecoded();
@@ -180,7 +180,7 @@ void TestPictureFile::unsupportedExtensionReadsNothing()
     QCOMPARE(ReadPictureFile("/nonexistent/file.png", picture), PictureKind::Unsupported);
 }
 
-void TestPictureFile::colourJpegEqualsDjpeg_data()
+void TestPictureFile::colorJpegEqualsDjpeg_data()
 {
     QTest::addColumn<QString>("file");
     for (const char* f :
@@ -189,7 +189,7 @@ void TestPictureFile::colourJpegEqualsDjpeg_data()
         QTest::newRow(f) << QString::fromLatin1(f);
 }
 
-void TestPictureFile::colourJpegEqualsDjpeg()
+void TestPictureFile::colorJpegEqualsDjpeg()
 {
     QFETCH(QString, file);
     const QString path = TestData(QStringLiteral("jpeg/") + file);

@@ -2,6 +2,7 @@
 #include "Bitmap.h"
 #include "BitmapImage.h"
 #include "Canvas.h"
+#include "DefaultFont.h"
 #include "PictureView.h"
 #include "SampleList.h"
 #include "TestPrinters.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace vireska;
 
@@ -19,7 +21,7 @@ namespace {
 constexpr int PW = 330;
 constexpr Color kBackground{80, 80, 115};
 
-Color PictureColour(int x, int y)
+Color PictureColor(int x, int y)
 {
     return {std::uint8_t(x % 256), std::uint8_t(y % 256), std::uint8_t((x * 7 + y) % 256)};
 }
@@ -30,7 +32,7 @@ std::unique_ptr<Bitmap> MakePicture(int w, int h)
     p->SetSize(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Color c = PictureColour(x, y);
+            const Color c = PictureColor(x, y);
             std::uint8_t* px = p->ScanLine(y) + 3 * x;
             px[0] = c.b, px[1] = c.g, px[2] = c.r;
         }
@@ -40,18 +42,19 @@ std::unique_ptr<Bitmap> MakePicture(int w, int h)
 // Reports that go nowhere.
 PictureView::Reports Quiet()
 {
-    return {[](Color) {}, [] {}, [](int, const QString&) {}};
+    return {[](Color) {}, [] {}, [](QPoint) {}};
 }
 
 // A view as a load leaves it: the picture's size, only 330 x 300 stored.
 struct View {
     explicit View(int w = 400, int h = 350)
         : picture(MakePicture(w, h)), bitmap(PixelFormat::Rgb32, PW, 300),
-          view(picture, bitmap, cache, PW,
+          view(bitmap, cache, PW,
                {[this](Color c) { samples.Append(c); }, [this] { ++redraws; },
-                [this](int panel, const QString& text) { status[panel] = text; }}),
+                [this](QPoint offset) { shown = offset; }}),
           state(view.State())
     {
+        view.SetPicture(picture.get());
         bitmap.SetSize(w, h);
         Canvas(bitmap, cache).Draw(0, 0, *picture);
     }
@@ -59,8 +62,8 @@ struct View {
     void Press(Qt::MouseButtons buttons, int x, int y) { view.MousePressed(buttons, x, y); }
     std::unique_ptr<Bitmap> picture;
     Bitmap bitmap;
-    CanvasCache cache;
-    QString status[2];
+    CanvasCache cache{DefaultFont()};
+    std::optional<QPoint> shown; // the offset the last drawing showed
     SampleList samples;
     int redraws = 0;
     PictureView view;
@@ -103,39 +106,39 @@ void TestPictureView::noPictureIgnoresTheMouse()
 {
     View v;
     const QImage before = ImageOf(v.bitmap).copy();
-    std::unique_ptr<Bitmap> picture;
-    QString status[2];
-    PictureView none(
-        picture, v.bitmap, v.cache, PW,
-        {[](Color) {}, [] {}, [&](int panel, const QString& text) { status[panel] = text; }});
+    std::optional<QPoint> shown;
+    PictureView none(v.bitmap, v.cache, PW,
+                     {[](Color) {}, [] {}, [&](QPoint offset) { shown = offset; }});
     none.MouseMoved(kRight, 10, 10);
+    none.Render();
     QVERIFY(none.State() == ViewState{});
-    QVERIFY(status[0].isEmpty() && status[1].isEmpty());
+    QVERIFY(!shown);
     QCOMPARE(ImageOf(v.bitmap), before);
-    picture = std::make_unique<Bitmap>();
-    PictureView empty(picture, v.bitmap, v.cache, PW,
-                      {[](Color) {}, [] {}, [](int, const QString&) { QFAIL("status written"); }});
+    const Bitmap emptyPicture;
+    PictureView empty(v.bitmap, v.cache, PW,
+                      {[](Color) {}, [] {}, [](QPoint) { QFAIL("offset shown"); }});
+    empty.SetPicture(&emptyPicture);
     empty.MouseMoved(kNoButton, 0, 0);
+    empty.Render();
     QVERIFY(empty.State() == ViewState{});
 }
 
 void TestPictureView::justLoadedShowsTheTopLeftPixel()
 {
     View v;
-    v.Move(kNoButton, 0, 0);
-    QCOMPARE(v.bitmap.Pixel(5, 150), PictureColour(5, 150));
+    v.view.Render();
+    QCOMPARE(v.bitmap.Pixel(5, 150), PictureColor(5, 150));
     QCOMPARE(v.bitmap.Pixel(PW - 60, 105), kBlack); // the box's outline
     QCOMPARE(v.bitmap.Pixel(PW - 55, 105), kWhite);
-    QCOMPARE(v.bitmap.Pixel(PW - 30, 90), PictureColour(0, 0)); // the swatch
+    QCOMPARE(v.bitmap.Pixel(PW - 30, 90), PictureColor(0, 0)); // the swatch
     QCOMPARE(v.bitmap.Pixel(PW - 50, 80), kBlack);
-    const Color c = PictureColour(0, 0);
+    const Color c = PictureColor(0, 0);
     QVERIFY(ShowsText(v.bitmap, PW - 50, 10, QStringLiteral("R: %1").arg(c.r), PW));
     QVERIFY(ShowsText(v.bitmap, PW - 50, 25, QStringLiteral("G: %1").arg(c.g), PW));
     QVERIFY(ShowsText(v.bitmap, PW - 50, 40, QStringLiteral("B: %1").arg(c.b), PW));
     QVERIFY(
         ShowsText(v.bitmap, PW - 50, 55, QStringLiteral("Jas: %1").arg((c.r + c.g + c.b) / 3), PW));
-    QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: 0"));
-    QCOMPARE(v.status[1], QStringLiteral("Przesuniecie Y: 0"));
+    QCOMPARE(v.shown, QPoint(0, 0));
     QCOMPARE(v.state.LastMousePos, QPoint(0, 0));
 }
 
@@ -156,10 +159,9 @@ void TestPictureView::rightDragMovesThePicture()
     v.Move(kRight, to.x(), to.y());
     const QPoint offset = to - from;
     QCOMPARE(v.state.ViewOffset, offset);
-    QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: %1").arg(offset.x()));
-    QCOMPARE(v.status[1], QStringLiteral("Przesuniecie Y: %1").arg(offset.y()));
+    QCOMPARE(v.shown, offset);
     // The pixel under the mouse is the one that was under it before.
-    QCOMPARE(v.bitmap.Pixel(to.x(), to.y()), PictureColour(from.x(), from.y()));
+    QCOMPARE(v.bitmap.Pixel(to.x(), to.y()), PictureColor(from.x(), from.y()));
     QCOMPARE(v.state.LastMousePos, to);
     // Moving without the button reads, but does not drag.
     v.Move(kNoButton, to.x() + 3, to.y());
@@ -172,8 +174,8 @@ void TestPictureView::uncoveredViewShowsTheBackground()
     v.Move(kNoButton, 300, 250);
     v.Move(kRight, 100, 50); // offset (-200, -200): the lower right parts come into view
     QCOMPARE(v.state.ViewOffset, QPoint(-200, -200));
-    QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: -200"));
-    QCOMPARE(v.bitmap.Pixel(100, 120), PictureColour(300, 320));
+    QCOMPARE(v.shown->x(), -200);
+    QCOMPARE(v.bitmap.Pixel(100, 120), PictureColor(300, 320));
     QCOMPARE(v.bitmap.Pixel(250, 200), kBackground);
     QCOMPARE(v.bitmap.Pixel(10, 160), kBackground);
 }
@@ -186,8 +188,8 @@ void TestPictureView::narrowPictureHidesTheReadout()
     QCOMPARE(v.bitmap.StoredWidth(), 200); // the box from x = 270 lies beyond the bitmap
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 200; ++x)
-            QCOMPARE(v.bitmap.Pixel(x, y), PictureColour(x, y));
-    QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: 0"));
+            QCOMPARE(v.bitmap.Pixel(x, y), PictureColor(x, y));
+    QCOMPARE(v.shown->x(), 0);
 }
 
 void TestPictureView::pendingLineFollowsTheMouseAndThePicture()
@@ -197,11 +199,11 @@ void TestPictureView::pendingLineFollowsTheMouseAndThePicture()
     v.Move(kNoButton, 60, 20);
     for (int x = 10; x < 60; ++x)
         QCOMPARE(v.bitmap.Pixel(x, 20), kBlack);
-    QCOMPARE(v.bitmap.Pixel(60, 20), PictureColour(60, 20)); // the end is left out
+    QCOMPARE(v.bitmap.Pixel(60, 20), PictureColor(60, 20)); // the end is left out
     v.Move(kRight, 70, 30); // the picture moves by (10, 10), and the line's start with it
     for (int x = 20; x < 70; ++x)
         QCOMPARE(v.bitmap.Pixel(x, 30), kBlack);
-    QCOMPARE(v.bitmap.Pixel(15, 20), PictureColour(5, 10));
+    QCOMPARE(v.bitmap.Pixel(15, 20), PictureColor(5, 10));
 }
 
 void TestPictureView::movesOffThePictureChangeNothing()
@@ -241,9 +243,11 @@ void TestPictureView::partlyCoveredReadoutIsTheFullBoxCut()
     View full(width, height);
     Bitmap whole(PixelFormat::Rgb32, PW, 300);
     whole.SetSize(PW, 300);
-    CanvasCache wholeCache;
-    PictureView(full.picture, whole, wholeCache, PW, Quiet()).MouseMoved(kNoButton, at.x(), at.y());
-    const Color under = PictureColour(at.x(), at.y());
+    CanvasCache wholeCache{DefaultFont()};
+    PictureView wholeView(whole, wholeCache, PW, Quiet());
+    wholeView.SetPicture(full.picture.get());
+    wholeView.MouseMoved(kNoButton, at.x(), at.y());
+    const Color under = PictureColor(at.x(), at.y());
     QVERIFY(ShowsText(whole, PW - 50, 10, QStringLiteral("R: %1").arg(under.r), PW));
     QCOMPARE(whole.Pixel(PW - 30, 90), under); // the swatch
 
@@ -252,7 +256,7 @@ void TestPictureView::partlyCoveredReadoutIsTheFullBoxCut()
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             QCOMPARE(v.bitmap.Pixel(x, y), whole.Pixel(x, y));
-    QCOMPARE(v.status[0], QStringLiteral("Przesuniecie X: 0"));
+    QCOMPARE(v.shown->x(), 0);
 }
 
 void TestPictureView::readoutBrightnessTruncates()
@@ -262,8 +266,10 @@ void TestPictureView::readoutBrightnessTruncates()
     p[0] = 2, p[1] = 2, p[2] = 1; // (1, 2, 2): 5 / 3 shows 1, where the chart shows 2
     Bitmap wide(PixelFormat::Rgb32, PW, 300);
     wide.SetSize(PW, 300); // a bitmap wide enough to hold the box
-    CanvasCache wideCache;
-    PictureView(v.picture, wide, wideCache, PW, Quiet()).MouseMoved(kNoButton, 4, 3);
+    CanvasCache wideCache{DefaultFont()};
+    PictureView wideView(wide, wideCache, PW, Quiet());
+    wideView.SetPicture(v.picture.get());
+    wideView.MouseMoved(kNoButton, 4, 3);
     QVERIFY(ShowsText(wide, PW - 50, 55, QStringLiteral("Jas: 1"), PW));
     QVERIFY(!ShowsText(wide, PW - 50, 55, QStringLiteral("Jas: 2"), PW));
 }
@@ -274,7 +280,7 @@ void TestPictureView::leftClickSamplesThePixel()
     v.state.ViewOffset = {-5, 3};
     v.Press(kLeft, 20, 30);
     QCOMPARE(v.samples.Count(), 1);
-    const Color c = PictureColour(25, 27);
+    const Color c = PictureColor(25, 27);
     QCOMPARE(v.samples[0], c);
     QCOMPARE(v.redraws, 1);
     QVERIFY(v.state.LineStart == QPoint(-1, -1));
@@ -314,7 +320,7 @@ void TestPictureView::middleClicksSampleASegment()
     v.Press(kMiddle, second.x(), second.y());
     QCOMPARE(v.samples.Count(), sampled.size());
     for (qsizetype i = 0; i < sampled.size(); ++i) {
-        const Color c = PictureColour(sampled[i].x(), sampled[i].y());
+        const Color c = PictureColor(sampled[i].x(), sampled[i].y());
         QCOMPARE(v.samples[i], c);
     }
     QCOMPARE(v.redraws, redraws);
@@ -352,23 +358,23 @@ void TestPictureView::lineStartStaysOnItsPixelWhileDragging()
     v.Move(kRight, 30, 40);   // the picture moves 20 to the right
     v.Press(kMiddle, 30, 42); // picture (10, 42): vertical from the same pixel
     QCOMPARE(v.samples.Count(), 3);
-    const Color c = PictureColour(10, 42);
+    const Color c = PictureColor(10, 42);
     QCOMPARE(v.samples[2], c);
 }
 
 void TestPictureView::clicksWithoutAPictureDoNothing()
 {
     Bitmap target(PixelFormat::Rgb32, PW, 300);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     SampleList samples;
     int redraws = 0;
-    std::unique_ptr<Bitmap> picture;
     auto reports = PictureView::Reports{[&](Color c) { samples.Append(c); }, [&] { ++redraws; },
-                                        [](int, const QString&) {}};
-    PictureView none(picture, target, cache, PW, reports);
+                                        [](QPoint) {}};
+    PictureView none(target, cache, PW, reports);
     none.MousePressed(Qt::LeftButton | Qt::MiddleButton, 5, 5);
-    picture = std::make_unique<Bitmap>();
-    PictureView empty(picture, target, cache, PW, reports);
+    const Bitmap emptyPicture;
+    PictureView empty(target, cache, PW, reports);
+    empty.SetPicture(&emptyPicture);
     empty.MousePressed(Qt::LeftButton | Qt::MiddleButton, 0, 0);
     QCOMPARE(samples.Count(), 0);
     QCOMPARE(redraws, 0);

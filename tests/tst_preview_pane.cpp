@@ -30,7 +30,7 @@ namespace {
 constexpr int kSide = 200;
 
 // The colour the pane shows in its middle.
-QColor ShownColour(const QLabel& pane)
+QColor ShownColor(const QLabel& pane)
 {
     const QImage image = pane.pixmap().toImage();
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
@@ -78,7 +78,7 @@ void TestPreviewPane::showsTheSelectedPicture()
     pane.ShowPreviewOf(path);
     QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(pane.pixmap().size(), QSize(200, 133));
-    const QColor c = ShownColour(pane);
+    const QColor c = ShownColor(pane);
     QVERIFY2(std::abs(c.red() - 40) <= 3 && std::abs(c.green() - 160) <= 3 &&
                  std::abs(c.blue() - 90) <= 3,
              qPrintable(c.name()));
@@ -110,7 +110,7 @@ void TestPreviewPane::newestSelectionWins()
     QTest::qWait(100);
     QCOMPARE(history.last(), files.last());
     QCOMPARE(history.count(files.last()), 1);
-    QVERIFY(std::abs(ShownColour(pane).red() - 200) <= 3);
+    QVERIFY(std::abs(ShownColor(pane).red() - 200) <= 3);
 }
 
 void TestPreviewPane::unreadableFilesShowNoPreview_data()

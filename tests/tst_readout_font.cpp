@@ -85,7 +85,7 @@ void TestReadoutFont::everyReadoutLineFitsItsBox()
     QFETCH(QString, label);
     Bitmap bitmap(PixelFormat::Rgb32);
     bitmap.SetSize(120, 30);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(bitmap, cache);
     for (int value = 0; value <= 255; ++value) {
         const QString text = label + QString::number(value);

@@ -3,6 +3,7 @@
 #include "BitmapImage.h"
 #include "Canvas.h"
 #include "ChartStatistics.h"
+#include "DefaultFont.h"
 #include "RenderChart.h"
 #include "TestPrinters.h"
 #include "TextCheck.h"
@@ -107,7 +108,7 @@ void TestRenderChart::noSamplesIsSolidBlack()
 {
     QFETCH(int, cursorX);
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, SampleList{}, cursorX);
     QCOMPARE(chart.Width(), W);
@@ -127,7 +128,7 @@ void TestRenderChart::oneSampleShowsOnlyAveragesAndItsReadout()
     QFETCH(int, cursorX);
     const SampleList samples = Make({{100, 150, 200}});
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, cursorX);
     // Dashed averages at rows 200, 150 and 100 and nothing else in colour:
@@ -151,7 +152,7 @@ void TestRenderChart::oneSampleIsReadOutAtEveryCursorPosition()
 {
     const SampleList samples = Make({{100, 150, 200}});
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     for (int x = 0; x < W; ++x) {
         RenderChart(canvas, W, H, samples, x);
@@ -165,7 +166,7 @@ void TestRenderChart::twoSamples()
 {
     const SampleList samples = Make({{10, 20, 30}, {30, 40, 50}});
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, 170);
     // Red polyline (0, 290) -> (165, 270), its end inside the marker.
@@ -198,7 +199,7 @@ void TestRenderChart::cursorPastTheLastSampleShowsNoReadout()
 {
     const SampleList samples = Make({{10, 20, 30}, {30, 40, 50}, {50, 60, 70}, {70, 80, 90}});
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, 327);
     VerifyCursorLine(chart, 246);
@@ -213,7 +214,7 @@ void TestRenderChart::zeroValueMarkersShowTheirUpperHalf()
 {
     const SampleList samples = Make({{0, 100, 100}, {0, 120, 120}});
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, 400);
     // Marker box (162, 297)-(168, 303): rows 297..299 visible.
@@ -245,7 +246,7 @@ void TestRenderChart::compressedChartShowsEveryColumn()
     for (int i = 0; i < count; ++i)
         samples.Append({200, std::uint8_t(10 + rng() % 50), 250});
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, cursorX);
     const ChartLayout layout(W, count);
@@ -296,7 +297,7 @@ void TestRenderChart::compressedCursorReadsTheLastSampleOfItsColumn()
     QCOMPARE(ChartLayout(W, count).CursorIndex(cursorX), std::optional(expected));
 
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, cursorX);
     VerifyCursorLine(chart, cursorX); // the line stands at the mouse's column
@@ -329,7 +330,7 @@ void TestRenderChart::cursorLeftOfTheChartShowsNoReadout()
     for (int i = 0; i < count; ++i)
         samples.Append({100, 150, 200});
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, cursorX);
     QCOMPARE(CountOf(chart, kWhite), 0);
@@ -344,11 +345,11 @@ void TestRenderChart::readoutBoxHasItsWholeExtentAndOutline()
     const Color s{10, 200, 30};
     const SampleList samples = Make({s, s, s});
     Bitmap beneath(PixelFormat::Rgb32);
-    CanvasCache beneathCache;
+    CanvasCache beneathCache{DefaultFont()};
     Canvas beneathCanvas(beneath, beneathCache);
     RenderChart(beneathCanvas, W, H, samples, 400); // the same chart without a read-out
     Bitmap chart(PixelFormat::Rgb32);
-    CanvasCache cache;
+    CanvasCache cache{DefaultFont()};
     Canvas canvas(chart, cache);
     RenderChart(canvas, W, H, samples, 165);
 
@@ -398,11 +399,11 @@ void TestRenderChart::redrawIsIndependentOfWhatWasDrawnBefore()
     // drawn; the chart must not depend on either.
     const SampleList samples = Make({{10, 20, 30}, {200, 100, 0}, {5, 250, 60}});
     Bitmap fresh(PixelFormat::Rgb32);
-    CanvasCache freshCache;
+    CanvasCache freshCache{DefaultFont()};
     Canvas freshCanvas(fresh, freshCache);
     RenderChart(freshCanvas, W, H, samples, 120);
     Bitmap reused(PixelFormat::Rgb32);
-    CanvasCache reusedCache;
+    CanvasCache reusedCache{DefaultFont()};
     Canvas reusedCanvas(reused, reusedCache);
     RenderChart(reusedCanvas, W, H, samples, 300);
     reusedCanvas.DrawLine(7, 7, 200, 90, {kWhite, PenStyle::Dash});

@@ -1,6 +1,7 @@
 #include "BitmapWidget.h"
 
 #include "BitmapImage.h"
+#include "DefaultFont.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,7 +42,7 @@ QPoint PixelAt(const QWidget* widget, const QMouseEvent* e)
 } // namespace
 
 BitmapWidget::BitmapWidget(QWidget* parent, int x, int y, int width, int height)
-    : QWidget(parent), picture_(PixelFormat::Rgb32, width, height)
+    : QWidget(parent), shown_(PixelFormat::Rgb32, width, height), cache_(DefaultFont())
 {
     setGeometry(x, y, width, height);
     setMouseTracking(true);
@@ -49,7 +50,7 @@ BitmapWidget::BitmapWidget(QWidget* parent, int x, int y, int width, int height)
 
 void BitmapWidget::paintEvent(QPaintEvent*)
 {
-    const QImage image = ImageOf(picture_);
+    const QImage image = ImageOf(shown_);
     if (image.isNull())
         return;
     QPainter painter(this);

@@ -20,9 +20,9 @@ public:
     BitmapWidget(QWidget* parent, int x, int y, int width, int height);
 
     // The shown bitmap, 32-bit; pixels beyond the widget are never stored.
-    Bitmap& Picture() { return picture_; }
+    Bitmap& Shown() { return shown_; }
     // What drawing on the bitmap keeps between passes: a new Canvas on
-    // Picture() with this cache is one pass.
+    // Shown() with this cache is one pass.
     CanvasCache& DrawingCache() { return cache_; }
 
 Q_SIGNALS:
@@ -35,7 +35,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    Bitmap picture_;
+    Bitmap shown_;
     CanvasCache cache_;
 };
 

@@ -11,8 +11,10 @@ namespace vireska {
 
 // The preview of one file, fitted to side x side: a null image when there
 // is none, nothing when `stop` was set before it was done. Safe on any
-// thread. A bitmap, or a JPEG whatever its name, is previewed by the
-// program's own decoders, small and fast (a JPEG at a DCT scale, a bitmap
+// thread.
+//
+// A bitmap, or a JPEG whatever its name, is previewed by the program's own
+// decoders, small and fast (a JPEG at a DCT scale, a bitmap
 // from only the rows it shows), so that it shows what opening the file
 // would give; other pictures by Qt's readers at a scaled size. Only regular
 // files are read, opened without blocking, and no more of them than their
@@ -21,9 +23,10 @@ std::optional<QImage> MakePreview(const QString& path, int side, const std::atom
 
 // The open dialog's preview pane. Previews are made on detached worker
 // threads, so the dialog never waits for one: the newest selection wins, and
-// a preview that is no longer wanted is stopped and dropped. Where no thread
-// can be had, the pane shows that there is no preview. What cannot be read
-// shows "(brak podglądu)".
+// a preview that is no longer wanted is stopped and dropped.
+//
+// A file with no preview, whether it cannot be read or no thread could be
+// had for it, shows "(brak podglądu)".
 class PreviewPane : public QLabel {
     Q_OBJECT
 public:

@@ -9,12 +9,16 @@ namespace {
 
 constexpr Color kBackground{80, 80, 115};
 
+// The read-out's brightness truncates, unlike a sample's rounded Brightness.
+int TruncatedBrightness(Color c)
+{
+    return (c.r + c.g + c.b) / 3;
+}
+
 } // namespace
 
-PictureView::PictureView(const std::unique_ptr<Bitmap>& picture, Bitmap& target, CanvasCache& cache,
-                         int componentWidth, Reports reports)
-    : picture_(picture), target_(target), cache_(cache), componentWidth_(componentWidth),
-      reports_(std::move(reports))
+PictureView::PictureView(Bitmap& target, CanvasCache& cache, int componentWidth, Reports reports)
+    : target_(target), cache_(cache), componentWidth_(componentWidth), reports_(std::move(reports))
 {
 }
 
@@ -35,6 +39,12 @@ bool PictureView::Inside(int x, int y) const
     return px >= 0 && px < picture_->Width() && py >= 0 && py < picture_->Height();
 }
 
+void PictureView::Render()
+{
+    if (Inside(0, 0))
+        Show(0, 0);
+}
+
 void PictureView::MouseMoved(Qt::MouseButtons buttons, int x, int y)
 {
     if (!Inside(x, y))
@@ -44,34 +54,26 @@ void PictureView::MouseMoved(Qt::MouseButtons buttons, int x, int y)
     // The picture follows the mouse: the pixel under it stays the same.
     if (buttons & Qt::RightButton)
         state_.ViewOffset += QPoint(x, y) - state_.LastMousePos;
+    Show(x, y);
+}
 
-    Canvas c(target_, cache_);
+void PictureView::Show(int x, int y)
+{
     const Bitmap& picture = *picture_;
-    c.FillRect(0, 0, target_.Width(), target_.Height(), kBackground);
-    c.Draw(state_.ViewOffset.x(), state_.ViewOffset.y(), picture);
-    const Pen black{kBlack, PenStyle::Solid};
-    if (state_.LinePending())
-        c.DrawLine(state_.LineStart.x() + state_.ViewOffset.x(),
-                   state_.LineStart.y() + state_.ViewOffset.y(), x, y, black);
-
     // The previous handled move was on the picture, and the offset moved with
     // the mouse since: this pixel is on it too.
     const Color under = picture.Pixel(x - state_.ViewOffset.x(), y - state_.ViewOffset.y());
-    const int pw = componentWidth_;
-    // Its brightness truncates, unlike the chart's rounded one: a separate measure.
-    DrawReadoutBox(c,
-                   {pw,
-                    110,
-                    black,
-                    {QStringLiteral("R: ") + QString::number(under.r),
-                     QStringLiteral("G: ") + QString::number(under.g),
-                     QStringLiteral("B: ") + QString::number(under.b),
-                     QStringLiteral("Jas: ") + QString::number((under.r + under.g + under.b) / 3)},
-                    {pw - 50, 80, pw - 10, 100},
-                    under});
 
-    reports_.status(0, QStringLiteral("Przesuniecie X: ") + QString::number(state_.ViewOffset.x()));
-    reports_.status(1, QStringLiteral("Przesuniecie Y: ") + QString::number(state_.ViewOffset.y()));
+    Canvas c(target_, cache_);
+    c.FillRect(0, 0, target_.Width(), target_.Height(), kBackground);
+    c.Draw(state_.ViewOffset.x(), state_.ViewOffset.y(), picture);
+    if (state_.LinePending())
+        c.DrawLine(state_.LineStart.x() + state_.ViewOffset.x(),
+                   state_.LineStart.y() + state_.ViewOffset.y(), x, y,
+                   Pen{kBlack, PenStyle::Solid});
+    DrawReadoutBox(c, componentWidth_, PictureReadout{under, TruncatedBrightness(under)});
+
+    reports_.offsetShown(state_.ViewOffset);
     state_.LastMousePos = {x, y};
 }
 
@@ -83,7 +85,7 @@ void PictureView::MousePressed(Qt::MouseButtons buttons, int x, int y)
     const QPoint at = QPoint(x, y) - state_.ViewOffset;
     if (buttons & Qt::LeftButton) {
         reports_.sample(picture.Pixel(at.x(), at.y()));
-        reports_.drawChart();
+        reports_.samplingStepEnded();
     }
     if (!(buttons & Qt::MiddleButton))
         return;
@@ -96,11 +98,11 @@ void PictureView::MousePressed(Qt::MouseButtons buttons, int x, int y)
     if (a.x() == b.x()) { // first, so that a second press on the same pixel counts as vertical
         for (int py = a.y(); py <= b.y(); ++py)
             reports_.sample(picture.Pixel(a.x(), py));
-        reports_.drawChart();
+        reports_.samplingStepEnded();
     } else if (a.y() == b.y()) {
         for (int px = a.x(); px <= b.x(); ++px)
             reports_.sample(picture.Pixel(px, a.y()));
-        reports_.drawChart();
+        reports_.samplingStepEnded();
     }
     state_.LineStart = kNoPoint;
     state_.LineEnd = kNoPoint;

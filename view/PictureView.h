@@ -7,8 +7,9 @@
 #include <QString>
 #include <Qt>
 
+#include <QPoint>
+
 #include <functional>
-#include <memory>
 
 namespace vireska {
 
@@ -16,34 +17,38 @@ class Bitmap;
 
 // The picture view: the working picture shown unscaled at its offset in the
 // view's bitmap, dragged with the right button, with a read-out box of the
-// colour under the mouse and the offset in the status panels; left presses
-// sample a pixel, two middle presses every pixel of a vertical or horizontal
-// segment. It owns the view state and reaches the picture, its bitmap and
-// whoever hears of samples, chart redraws and status texts, all given once.
+// colour under the mouse; left presses sample a pixel, two middle presses
+// every pixel of a vertical or horizontal segment. It owns the view state,
+// is given its bitmap and whoever hears what happened once, and is told its
+// picture whenever that changes.
 class PictureView {
 public:
     struct Reports {
         std::function<void(Color)> sample;
-        // After each sampling step, even a segment that added nothing.
-        std::function<void()> drawChart;
-        std::function<void(int panel, const QString& text)> status;
+        // A sampling step ended: a click, or a segment's second end, even
+        // one that added nothing.
+        std::function<void()> samplingStepEnded;
+        // Each drawing: the offset it shows the picture at.
+        std::function<void(QPoint offset)> offsetShown;
     };
 
-    // `picture` is the owner's working picture, absent or replaced as it
-    // likes; the read-out box sits against `componentWidth`.
-    PictureView(const std::unique_ptr<Bitmap>& picture, Bitmap& target, CanvasCache& cache,
-                int componentWidth, Reports reports);
+    // The read-out box sits against `componentWidth`.
+    PictureView(Bitmap& target, CanvasCache& cache, int componentWidth, Reports reports);
 
+    // The working picture from now on, which must outlive its use here:
+    // none, or an empty one, and the view ignores the mouse.
+    void SetPicture(const Bitmap* picture) { picture_ = picture; }
     // A freshly loaded picture: the view state starts afresh and the view's
     // bitmap takes the picture's size.
     void Reset();
-    // Draws the view as for the mouse at its top-left corner, as a load does.
-    void Render() { MouseMoved(Qt::NoButton, 0, 0); }
+    // Draws the view as a load does: as for the mouse at its top-left
+    // corner, held buttons none.
+    void Render();
 
     // A move off the picture changes nothing.
     void MouseMoved(Qt::MouseButtons buttons, int x, int y);
-    // A slanted segment adds nothing and draws no chart; presses off the
-    // picture are ignored.
+    // A slanted segment adds nothing and ends no sampling step; presses off
+    // the picture are ignored.
     void MousePressed(Qt::MouseButtons buttons, int x, int y);
 
     const ViewState& State() const { return state_; }
@@ -53,8 +58,11 @@ public:
 private:
     // Whether view position (x, y) lies on the picture; never without one.
     bool Inside(int x, int y) const;
+    // Draws the view with the mouse at (x, y), on the picture, and reports
+    // the offset.
+    void Show(int x, int y);
 
-    const std::unique_ptr<Bitmap>& picture_;
+    const Bitmap* picture_ = nullptr;
     Bitmap& target_;
     CanvasCache& cache_;
     int componentWidth_;
