@@ -38,28 +38,25 @@ std::size_t JpegBytes::Read(std::uint64_t offset, unsigned char* to, std::size_t
 
 namespace {
 
-// A restart marker in the entropy-coded data: its first 0xff, where the data
-// before it ends, and its code byte.
-struct Marker {
-    std::uint64_t begin = 0;
-    std::uint64_t code = 0;
-};
-
+// Where a scan's restart markers lie, as far as the bands need them.
 struct ScanLayout {
-    std::vector<Marker> restarts; // RST0 to RST7 over and over
-    Marker end;                   // the end of the picture, right after the scan
+    std::vector<std::uint64_t> starts; // the code byte of each marker a band starts after
+    std::uint64_t end = 0;             // the first 0xff of the end of the picture
 };
 
 // Reads the entropy-coded data from `from` on, at most `limit` bytes: true
 // where it holds exactly `expected` restart markers in sequence and then the
-// end of the picture.
+// end of the picture. Keeps where the markers numbered in `wanted`
+// (ascending) lie, and no others: a file with a marker at every MCU has
+// millions.
 bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t expected,
-                        std::uint64_t limit, ScanLayout& layout)
+                        std::uint64_t limit, const std::vector<std::size_t>& wanted,
+                        ScanLayout& layout)
 {
-    layout.restarts.reserve(expected);
     std::vector<unsigned char> buffer(std::size_t(256) << 10);
     bool afterFf = false;
     std::uint64_t ffBegin = 0;
+    std::size_t found = 0;
     for (std::uint64_t at = from; at - from < limit;) {
         const std::size_t n = bytes.Read(at, buffer.data(), buffer.size());
         if (n == 0)
@@ -82,15 +79,15 @@ bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t 
             afterFf = false;
             if (code == 0)
                 continue; // a stuffed 0xff
-            const Marker marker{ffBegin, at + std::uint64_t(p - buffer.data()) - 1};
-            const std::size_t found = layout.restarts.size();
             if (code == 0xd9 && found == expected) {
-                layout.end = marker;
-                return true;
+                layout.end = ffBegin;
+                return layout.starts.size() == wanted.size();
             }
             if (code != 0xd0 + (found & 7) || found == expected)
                 return false;
-            layout.restarts.push_back(marker);
+            if (layout.starts.size() < wanted.size() && wanted[layout.starts.size()] == found)
+                layout.starts.push_back(at + std::uint64_t(p - buffer.data()) - 1);
+            ++found;
         }
         at += n;
     }
@@ -197,11 +194,11 @@ public:
     };
     static constexpr std::uint64_t kToTheEnd = ~std::uint64_t(0); // as far as the file goes
 
+    // `renumber`: the data starts after a restart marker, and its markers
+    // are numbered afresh; otherwise they are the file's own from the start.
     BandStream(const JpegBytes& bytes, std::uint64_t heightAt, std::uint64_t headerEnd,
-               unsigned height, Range data, const std::vector<Marker>* restarts,
-               std::size_t firstMarker)
-        : bytes_(bytes), restarts_(restarts), firstMarker_(firstMarker), next_(firstMarker),
-          buffer_(std::size_t(64) << 10)
+               unsigned height, Range data, bool renumber)
+        : bytes_(bytes), renumber_(renumber), buffer_(std::size_t(64) << 10)
     {
         heightBytes_ = {std::uint8_t(height >> 8), std::uint8_t(height)};
         pieces_ = {Piece{{0, heightAt}, nullptr}, Piece{{0, 2}, heightBytes_.data()},
@@ -278,18 +275,39 @@ private:
             at_ = n > 0 ? from + n : p.range.to;
             if (n == 0)
                 continue;
-            if (piece_ == kDataPiece && restarts_)
-                for (; next_ < restarts_->size() && (*restarts_)[next_].code < at_; ++next_)
-                    buffer_[std::size_t((*restarts_)[next_].code - from)] =
-                        std::uint8_t(0xd0 + ((next_ - firstMarker_) & 7));
+            if (piece_ == kDataPiece && renumber_)
+                Renumber(buffer_.data(), n);
             return n;
+        }
+    }
+
+    // Numbers the restart markers among the data from RST0 on, as they come.
+    void Renumber(unsigned char* p, std::size_t n)
+    {
+        unsigned char* const end = p + n;
+        while (p < end) {
+            if (!afterFf_) {
+                p = static_cast<unsigned char*>(std::memchr(p, 0xff, std::size_t(end - p)));
+                if (!p)
+                    return;
+                afterFf_ = true;
+                ++p;
+                continue;
+            }
+            if (*p != 0xff) { // fill bytes stay
+                afterFf_ = false;
+                if (*p >= 0xd0 && *p <= 0xd7)
+                    *p = std::uint8_t(0xd0 + (restarts_++ & 7));
+            }
+            ++p;
         }
     }
 
     jpeg_source_mgr pub_{};
     const JpegBytes& bytes_;
-    const std::vector<Marker>* restarts_; // to number afresh; null: as they are
-    std::size_t firstMarker_, next_;
+    const bool renumber_;
+    bool afterFf_ = false;     // the data so far ended in 0xff
+    std::size_t restarts_ = 0; // markers numbered so far
     std::array<std::uint8_t, 2> heightBytes_{};
     std::array<Piece, 5> pieces_{};
     std::size_t piece_ = 0;
@@ -427,13 +445,12 @@ bool Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes, std::u
                             header.min_DCT_scaled_size,
                         cmyk, stop};
     ScanLayout layout;
-    const auto job = [&](const Band& band, BandStream::Range data,
-                         const std::vector<Marker>* restarts, std::size_t firstMarker) {
+    const auto job = [&](const Band& band, BandStream::Range data, bool renumber) {
         const unsigned height = std::min(header.image_height, unsigned(band.endRow * g.mcuHeight)) -
                                 unsigned(band.startRow * g.mcuHeight);
         return std::unique_ptr<BandJob>(
             new BandJob{band,
-                        {bytes, heightAt, dataStart, height, data, restarts, firstMarker},
+                        {bytes, heightAt, dataStart, height, data, renumber},
                         std::vector<JSAMPLE>(rowSize),
                         false});
     };
@@ -441,7 +458,7 @@ bool Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes, std::u
     // where its frame ends: it needs nothing of the markers' places and starts
     // at once, while a helper finds them for the others.
     std::vector<std::unique_ptr<BandJob>> jobs;
-    jobs.push_back(job(bands[0], {dataStart, BandStream::kToTheEnd}, nullptr, 0));
+    jobs.push_back(job(bands[0], {dataStart, BandStream::kToTheEnd}, false));
     if (rowsDone)
         jobs[0]->rowsDone = &rowsDone;
     jobs.resize(bands.size());
@@ -454,15 +471,16 @@ bool Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes, std::u
             const std::size_t markers = std::size_t((mcus - 1) / header.restart_interval);
             const std::uint64_t limit =
                 std::uint64_t(mcus * g.blocksPerMcu) * 432 + 16 * markers + 4096;
-            if (!FindRestartMarkers(bytes, dataStart, markers, limit, layout))
+            // Each band starts after the marker before its first MCU.
+            std::vector<std::size_t> starts;
+            for (std::size_t k = 1; k < bands.size(); ++k)
+                starts.push_back(std::size_t(std::int64_t(bands[k].startRow) * g.mcusPerRow /
+                                             header.restart_interval) -
+                                 1);
+            if (!FindRestartMarkers(bytes, dataStart, markers, limit, starts, layout))
                 return;
-            for (std::size_t k = 1; k < bands.size(); ++k) {
-                // From the marker before its first MCU to the end of the scan.
-                const std::size_t segment = std::size_t(std::int64_t(bands[k].startRow) *
-                                                        g.mcusPerRow / header.restart_interval);
-                jobs[k] = job(bands[k], {layout.restarts[segment - 1].code + 1, layout.end.begin},
-                              &layout.restarts, segment);
-            }
+            for (std::size_t k = 1; k < bands.size(); ++k)
+                jobs[k] = job(bands[k], {layout.starts[k - 1] + 1, layout.end}, true);
             found = true;
         } catch (const std::exception&) { // no memory for the bands' buffers
             return;
