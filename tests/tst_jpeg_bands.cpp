@@ -158,6 +158,7 @@ private Q_SLOTS:
     void damagedFilesDecodeAsSerially_data();
     void damagedFilesDecodeAsSerially();
     void withoutHelperThreadsTheBandsRunHere();
+    void ycckInBandsIsConvertedAsSerially();
     void previewsInBandsAreDjpegs_data();
     void previewsInBandsAreDjpegs();
 };
@@ -284,6 +285,35 @@ void TestJpegBands::withoutHelperThreadsTheBandsRunHere()
     QCOMPARE(JpegBandDecodes(), before + 1);
     QVERIFY(banded.error.isEmpty());
     QVERIFY(SamePixels(*banded.picture, *serial.picture));
+}
+
+void TestJpegBands::ycckInBandsIsConvertedAsSerially()
+{
+    // ImageMagick writes CMYK as Adobe YCCK; 96 x 80 is 12 x 10 MCUs.
+    QTemporaryDir dir;
+    const QString cmyk = dir.filePath(QStringLiteral("cmyk.jpg"));
+    const QString file = dir.filePath(QStringLiteral("restart.jpg"));
+    QCOMPARE(QProcess::execute(QStringLiteral("convert"),
+                               {QStringLiteral("-size"), QStringLiteral("96x80"),
+                                QStringLiteral("gradient:red-blue"), QStringLiteral("-colorspace"),
+                                QStringLiteral("CMYK"), QStringLiteral("-quality"),
+                                QStringLiteral("95"), cmyk}),
+             0);
+    QCOMPARE(QProcess::execute(QStringLiteral("jpegtran"),
+                               {QStringLiteral("-restart"), QStringLiteral("1"),
+                                QStringLiteral("-outfile"), file, cmyk}),
+             0);
+    QCOMPARE(CompareWithSerial(file), 3);
+    const Loaded loaded = Load(file, 0);
+    const Color top = loaded.picture->Pixel(40, 0), bottom = loaded.picture->Pixel(40, 79);
+    QVERIFY2(top.r > 200 && top.b < 60 && bottom.b > 200 && bottom.r < 60,
+             qPrintable(QStringLiteral("%1 %2 %3 / %4 %5 %6")
+                            .arg(top.r)
+                            .arg(top.g)
+                            .arg(top.b)
+                            .arg(bottom.r)
+                            .arg(bottom.g)
+                            .arg(bottom.b)));
 }
 
 void TestJpegBands::previewsInBandsAreDjpegs_data()
