@@ -65,23 +65,30 @@ std::uint64_t FileSize(std::FILE* file, const std::string& fileName)
     return std::uint64_t(info.st_size);
 }
 
-bool ReadAt(std::FILE* file, std::uint64_t offset, void* data, std::size_t size,
-            const std::string& fileName)
+long long ReadUpTo(int fd, std::uint64_t offset, void* data, std::size_t size)
 {
     auto* at = static_cast<unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t n = pread(fileno(file), at, size, off_t(offset));
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, at + done, size - done, off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw PictureError(CannotOpenFile(fileName) + ". " + std::strerror(errno));
+            return -1;
         if (n == 0)
-            return false;
-        at += n;
-        offset += std::uint64_t(n);
-        size -= std::size_t(n);
+            break;
+        done += std::size_t(n);
     }
-    return true;
+    return static_cast<long long>(done);
+}
+
+bool ReadAt(std::FILE* file, std::uint64_t offset, void* data, std::size_t size,
+            const std::string& fileName)
+{
+    const long long n = ReadUpTo(fileno(file), offset, data, size);
+    if (n < 0)
+        throw PictureError(CannotOpenFile(fileName) + ". " + std::strerror(errno));
+    return std::size_t(n) == size;
 }
 
 } // namespace vireska

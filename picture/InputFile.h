@@ -27,6 +27,10 @@ FilePtr OpenInputFile(const std::string& fileName);
 // The size of an opened file.
 std::uint64_t FileSize(std::FILE* file, const std::string& fileName);
 
+// Up to `size` bytes of a file from `offset` on, fewer where it ends; -1 on
+// a read error (errno tells).
+long long ReadUpTo(int fd, std::uint64_t offset, void* data, std::size_t size);
+
 // Exactly `size` bytes from `offset` on, for readers that take only the
 // parts of a file they need; false when the file ends before them.
 bool ReadAt(std::FILE* file, std::uint64_t offset, void* data, std::size_t size,

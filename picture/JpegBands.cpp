@@ -1,16 +1,14 @@
 #include "JpegBands.h"
 
 #include "Bitmap.h"
+#include "InputFile.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <sched.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace vireska {
@@ -24,16 +22,8 @@ std::size_t JpegBytes::Read(std::uint64_t offset, unsigned char* to, std::size_t
         std::memcpy(to, data + offset, n);
         return n;
     }
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = pread(fd, to + done, n - done, off_t(base + offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += std::size_t(got);
-    }
-    return done;
+    const long long got = ReadUpTo(fd, base + offset, to, n);
+    return got < 0 ? 0 : std::size_t(got); // a read error ends the data as the file's end does
 }
 
 namespace {
@@ -42,6 +32,40 @@ namespace {
 struct ScanLayout {
     std::vector<std::uint64_t> starts; // the code byte of each marker a band starts after
     std::uint64_t end = 0;             // the first 0xff of the end of the picture
+};
+
+// Finds the markers in entropy-coded data handed to it piece by piece: a
+// 0xff followed by anything but a stuffed 0, fill bytes (more 0xff) skipped.
+class MarkerFinder {
+public:
+    // Calls found(code, ffBegin) for each marker whose code byte lies in
+    // data[0, n), which starts at `offset` in the stream; `ffBegin` is where
+    // the marker's first 0xff lies. False as soon as found() is.
+    template <class Found>
+    bool Feed(unsigned char* data, std::size_t n, std::uint64_t offset, Found found)
+    {
+        unsigned char* p = data;
+        unsigned char* const end = data + n;
+        while (p < end) {
+            if (!afterFf_) {
+                p = static_cast<unsigned char*>(std::memchr(p, 0xff, std::size_t(end - p)));
+                if (!p)
+                    return true;
+                ffBegin_ = offset + std::uint64_t(p - data);
+                afterFf_ = true;
+            } else if (*p != 0xff) {
+                afterFf_ = false;
+                if (*p != 0 && !found(*p, ffBegin_))
+                    return false;
+            }
+            ++p;
+        }
+        return true;
+    }
+
+private:
+    bool afterFf_ = false; // the data so far ended in 0xff
+    std::uint64_t ffBegin_ = 0;
 };
 
 // Reads the entropy-coded data from `from` on, at most `limit` bytes: true
@@ -54,44 +78,32 @@ bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t 
                         ScanLayout& layout)
 {
     std::vector<unsigned char> buffer(std::size_t(256) << 10);
-    bool afterFf = false;
-    std::uint64_t ffBegin = 0;
+    MarkerFinder finder;
     std::size_t found = 0;
-    for (std::uint64_t at = from; at - from < limit;) {
+    bool ended = false;
+    for (std::uint64_t at = from; at - from < limit && !ended;) {
         const std::size_t n = bytes.Read(at, buffer.data(), buffer.size());
         if (n == 0)
             return false; // the file ends inside the scan
-        const unsigned char* p = buffer.data();
-        const unsigned char* const end = p + n;
-        while (p < end) {
-            if (!afterFf) {
-                p = static_cast<const unsigned char*>(std::memchr(p, 0xff, std::size_t(end - p)));
-                if (!p)
-                    break;
-                ffBegin = at + std::uint64_t(p - buffer.data());
-                afterFf = true;
-                ++p;
-                continue;
-            }
-            const unsigned code = *p++;
-            if (code == 0xff)
-                continue; // fill bytes before a marker
-            afterFf = false;
-            if (code == 0)
-                continue; // a stuffed 0xff
-            if (code == 0xd9 && found == expected) {
-                layout.end = ffBegin;
-                return layout.starts.size() == wanted.size();
-            }
-            if (code != 0xd0 + (found & 7) || found == expected)
-                return false;
-            if (layout.starts.size() < wanted.size() && wanted[layout.starts.size()] == found)
-                layout.starts.push_back(at + std::uint64_t(p - buffer.data()) - 1);
-            ++found;
-        }
+        const bool inSequence =
+            finder.Feed(buffer.data(), n, at, [&](unsigned char& code, std::uint64_t ffBegin) {
+                if (code == 0xd9 && found == expected) {
+                    layout.end = ffBegin;
+                    ended = true;
+                    return false;
+                }
+                if (code != 0xd0 + (found & 7) || found == expected)
+                    return false;
+                if (layout.starts.size() < wanted.size() && wanted[layout.starts.size()] == found)
+                    layout.starts.push_back(at + std::uint64_t(&code - buffer.data()));
+                ++found;
+                return true;
+            });
+        if (!inSequence && !ended)
+            return false;
         at += n;
     }
-    return false;
+    return ended && layout.starts.size() == wanted.size();
 }
 
 // Where the frame header's height field lies in the header before `dataStart`.
@@ -150,9 +162,11 @@ Geometry GeometryOf(const jpeg_decompress_struct& header)
 }
 
 // One band, in MCU rows: its data starts at startRow, a restart boundary; it
-// keeps the rows from firstRow to keptEnd and reads up to endRow.
+// keeps the rows from FirstRow() to keptEnd and reads up to endRow.
 struct Band {
-    int startRow = 0, firstRow = 0, keptEnd = 0, endRow = 0;
+    int startRow = 0, keptEnd = 0, endRow = 0;
+    // Every band but the first throws its first row away.
+    int FirstRow() const { return startRow == 0 ? 0 : startRow + 1; }
 };
 
 // Bands of about equal height whose starts fall at restart boundaries one
@@ -174,11 +188,11 @@ std::vector<Band> PlanBands(const Geometry& g, unsigned restartInterval, int cou
                 break;
         if (best < 0)
             break;
-        bands.push_back({best, best + 1, 0, 0});
+        bands.push_back({best, 0, 0});
     }
     for (std::size_t k = 0; k < bands.size(); ++k) {
         const bool last = k + 1 == bands.size();
-        bands[k].keptEnd = last ? g.mcuRows : bands[k + 1].firstRow;
+        bands[k].keptEnd = last ? g.mcuRows : bands[k + 1].FirstRow();
         bands[k].endRow = std::min(g.mcuRows, bands[k].keptEnd + 1);
     }
     return bands;
@@ -275,38 +289,20 @@ private:
             at_ = n > 0 ? from + n : p.range.to;
             if (n == 0)
                 continue;
-            if (piece_ == kDataPiece && renumber_)
-                Renumber(buffer_.data(), n);
+            if (piece_ == kDataPiece && renumber_) // from RST0 on, as they come
+                markers_.Feed(buffer_.data(), n, from, [this](unsigned char& code, std::uint64_t) {
+                    if (code >= 0xd0 && code <= 0xd7)
+                        code = std::uint8_t(0xd0 + (restarts_++ & 7));
+                    return true;
+                });
             return n;
-        }
-    }
-
-    // Numbers the restart markers among the data from RST0 on, as they come.
-    void Renumber(unsigned char* p, std::size_t n)
-    {
-        unsigned char* const end = p + n;
-        while (p < end) {
-            if (!afterFf_) {
-                p = static_cast<unsigned char*>(std::memchr(p, 0xff, std::size_t(end - p)));
-                if (!p)
-                    return;
-                afterFf_ = true;
-                ++p;
-                continue;
-            }
-            if (*p != 0xff) { // fill bytes stay
-                afterFf_ = false;
-                if (*p >= 0xd0 && *p <= 0xd7)
-                    *p = std::uint8_t(0xd0 + (restarts_++ & 7));
-            }
-            ++p;
         }
     }
 
     jpeg_source_mgr pub_{};
     const JpegBytes& bytes_;
     const bool renumber_;
-    bool afterFf_ = false;     // the data so far ended in 0xff
+    MarkerFinder markers_;
     std::size_t restarts_ = 0; // markers numbered so far
     std::array<std::uint8_t, 2> heightBytes_{};
     std::array<Piece, 5> pieces_{};
@@ -359,7 +355,7 @@ void DecodeBand(BandJob& job, Bitmap& out, const Output& o)
     cinfo.quantize_colors = FALSE;
     jpeg_start_decompress(&cinfo);
     const int top = job.band.startRow * o.rowsPerMcuRow;
-    const int keptBegin = job.band.firstRow * o.rowsPerMcuRow;
+    const int keptBegin = job.band.FirstRow() * o.rowsPerMcuRow;
     const int keptEnd = std::min(out.Height(), job.band.keptEnd * o.rowsPerMcuRow);
     if (int(cinfo.output_width) != out.Width() || top + int(cinfo.output_height) < keptEnd) {
         jpeg_destroy_decompress(&cinfo);
@@ -422,8 +418,6 @@ void DecodeOtherBands(const std::vector<std::unique_ptr<BandJob>>& jobs, Bitmap&
     for (BandJob* job : here)
         DecodeBand(*job, out, o);
 }
-
-std::atomic<std::uint64_t> bandDecodes{0};
 
 bool Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes, std::uint64_t dataStart,
             Bitmap& out, int bandCount, const std::atomic<bool>* stop, const RowsDone& rowsDone,
@@ -512,18 +506,10 @@ bool DecodeInBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
         header.restart_interval == 0 || header.comps_in_scan != header.num_components)
         return false;
     try {
-        if (!Decode(header, bytes, dataStart, out, bands, stop, rowsDone, rowsTold))
-            return false;
-        bandDecodes.fetch_add(1, std::memory_order_relaxed);
-        return true;
+        return Decode(header, bytes, dataStart, out, bands, stop, rowsDone, rowsTold);
     } catch (const std::exception&) { // no memory for the bands' buffers
         return false;
     }
-}
-
-std::uint64_t BandDecodes()
-{
-    return bandDecodes.load(std::memory_order_relaxed);
 }
 
 } // namespace vireska

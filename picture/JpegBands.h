@@ -52,7 +52,4 @@ bool DecodeInBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
                    std::uint64_t dataStart, Bitmap& out, int bands, const std::atomic<bool>* stop,
                    const RowsDone& rowsDone, int& rowsTold);
 
-// How many pictures DecodeInBands has decoded.
-std::uint64_t BandDecodes();
-
 } // namespace vireska

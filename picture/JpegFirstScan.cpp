@@ -1,14 +1,13 @@
 #include "JpegFirstScan.h"
 
 #include "Bitmap.h"
+#include "InputFile.h"
 #include "PictureError.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -45,10 +44,7 @@ private:
     {
         if (fd_ < 0)
             return false;
-        ssize_t n;
-        do
-            n = pread(fd_, buffer_.data(), buffer_.size(), off_t(offset_));
-        while (n < 0 && errno == EINTR);
+        const long long n = ReadUpTo(fd_, offset_, buffer_.data(), buffer_.size());
         if (n <= 0)
             return false; // a read error ends the data as the end of the file does
         offset_ += std::uint64_t(n);

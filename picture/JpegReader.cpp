@@ -28,6 +28,8 @@ struct Request {
 
 enum class Outcome { Done, Failed, Stopped, NoFirstScan };
 
+std::atomic<std::uint64_t> bandDecodes{0};
+
 // The smallest of libjpeg's scales n/8 that still gives the preview its side.
 unsigned PreviewScale(const jpeg_decompress_struct& cinfo, int side)
 {
@@ -149,6 +151,7 @@ Outcome Decode(const Source& source, Bitmap& out, JpegErrorManager& err,
         if (DecodeInBands(cinfo, BytesOf(source), DataStart(cinfo, source), out,
                           request.decoding.bands, request.stop, rowsDone, rowsTold)) {
             jpeg_destroy_decompress(&cinfo);
+            bandDecodes.fetch_add(1, std::memory_order_relaxed);
             if (rowsDone)
                 rowsDone(out.Height());
             return Outcome::Done;
@@ -229,7 +232,7 @@ void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const Ro
 
 std::uint64_t JpegBandDecodes()
 {
-    return BandDecodes();
+    return bandDecodes.load(std::memory_order_relaxed);
 }
 
 void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rowsDone,

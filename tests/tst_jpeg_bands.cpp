@@ -2,6 +2,7 @@
 // pixels and the same errors as the decode from start to end, whatever the
 // sampling, the interval, the picture's size or the damage.
 #include "Bitmap.h"
+#include "Djpeg.h"
 #include "FailingThreadStart.h"
 #include "JpegReader.h"
 #include "JpegScans.h"
@@ -96,30 +97,6 @@ qsizetype RestartMarker(const QByteArray& jpeg, int n)
     return -1;
 }
 
-// Where the picture differs from djpeg's output (a PPM, or a PGM for
-// grayscale); empty where it does not.
-QString DifferenceFrom(const QByteArray& pnm, const Bitmap& picture)
-{
-    const int channels = pnm.startsWith("P5") ? 1 : 3;
-    const QByteArray head = QStringLiteral("P%1\n%2 %3\n255\n")
-                                .arg(channels == 1 ? 5 : 6)
-                                .arg(picture.Width())
-                                .arg(picture.Height())
-                                .toLatin1();
-    if (!pnm.startsWith(head) ||
-        pnm.size() != head.size() + qsizetype(picture.Width()) * picture.Height() * channels)
-        return QStringLiteral("djpeg's size: ") + QString::fromLatin1(pnm.left(16));
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-            const char* want = pnm.constData() + head.size() + (y * picture.Width() + x) * channels;
-            const std::uint8_t* got = picture.ScanLine(y) + 3 * x;
-            if (got[2] != uchar(want[0]) || got[1] != uchar(want[channels / 2]) ||
-                got[0] != uchar(want[channels - 1]))
-                return QStringLiteral("pixel %1,%2").arg(x).arg(y);
-        }
-    return {};
-}
-
 // Loads the file serially and in 2, 3 and 8 bands: the same error text and
 // the same pixels each time. Returns how many of the loads took bands.
 int CompareWithSerial(const QString& file)
@@ -211,13 +188,9 @@ void TestJpegBands::bandsGiveTheSerialPicture()
     QCOMPARE(taken, inBands ? 3 : 0);
 
     // And the serial picture is djpeg's.
-    const QByteArray ppm =
-        Run(QStringLiteral("djpeg"),
-            {QStringLiteral("-dct"), QStringLiteral("float"), QStringLiteral("-ppm"), file});
     const Loaded loaded = Load(file, 0);
     QVERIFY(loaded.error.isEmpty());
-    const QString difference = DifferenceFrom(ppm, *loaded.picture);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    VerifySameAs(*loaded.picture, Djpeg(file));
 }
 
 void TestJpegBands::damagedFilesDecodeAsSerially_data()
@@ -344,12 +317,9 @@ void TestJpegBands::previewsInBandsAreDjpegs()
     QVERIFY(ReadJpegPreview(QFile::encodeName(file).toStdString(), side, preview));
     QCOMPARE(JpegBandDecodes(), before + 1);
     // The preview's settings: the integer IDCT, no fancy upsampling.
-    const QByteArray ppm = Run(QStringLiteral("djpeg"),
-                               {QStringLiteral("-dct"), QStringLiteral("int"),
-                                QStringLiteral("-nosmooth"), QStringLiteral("-scale"),
-                                QStringLiteral("%1/8").arg(eighths), QStringLiteral("-ppm"), file});
-    const QString difference = DifferenceFrom(ppm, preview);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    VerifySameAs(preview, Djpeg(file, {QStringLiteral("-dct"), QStringLiteral("int"),
+                                       QStringLiteral("-nosmooth"), QStringLiteral("-scale"),
+                                       QStringLiteral("%1/8").arg(eighths)}));
 }
 
 QTEST_GUILESS_MAIN(TestJpegBands)

@@ -280,10 +280,13 @@ def run(session, prog, drag_source, data):
     ok("the compositor's decorations: a title bar of %d pixels" % node["deco_rect"]["height"])
     main_id = node["id"]
 
+    def placed(command):
+        session.sway("[con_id=%d] %s" % (main_id, command))
+        time.sleep(0.5)
+        return Window(session, session.wait_window(lambda w: w["id"] == main_id, "main"))
+
     # Floating, at the size the program asks for, centred as sway places it.
-    session.sway("[con_id=%d] floating enable" % main_id)
-    time.sleep(0.5)
-    win = Window(session, session.wait_window(lambda w: w["id"] == main_id, "main"))
+    win = placed("floating enable")
     check(win.node["window_rect"]["width"] == 673, "width %d" % win.node["window_rect"]["width"])
     shot = session.shot()
     vx, vy = win.view
@@ -400,9 +403,7 @@ def run(session, prog, drag_source, data):
     # logical pixel, draw it a device pixel to the left and send the same
     # positions as for a window placed where it is drawn: no client can
     # tell the two apart, so the run places it.
-    session.sway("[con_id=%d] move position 40 60" % main_id)
-    time.sleep(0.5)
-    win = Window(session, session.wait_window(lambda w: w["id"] == main_id, "main"))
+    win = placed("move position 40 60")
     vx, vy = win.view
     cx, cy = win.chart
     read_outs("at a whole position", ((123, 77), (10, 10), (200, 150), (0, 0), (269, 299)))
