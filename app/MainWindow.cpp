@@ -7,6 +7,7 @@
 #include "DefaultFont.h"
 #include "ErrorGuard.h"
 #include "FileDrop.h"
+#include "FileName.h"
 #include "MessageBox.h"
 #include "PictureFile.h"
 #include "PictureFileDialog.h"
@@ -15,7 +16,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -148,7 +148,7 @@ void MainWindow::OpenPicture()
     if (!file)
         return;
     dialogFile_ = *file;
-    LoadPicture(QFile::encodeName(*file).toStdString());
+    LoadPicture(CoreFileName(*file));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

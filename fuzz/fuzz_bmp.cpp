@@ -2,13 +2,12 @@
 // preview (which reads from a file: an in-memory one here).
 #include "BmpReader.h"
 #include "Decoding.h"
+#include "InputBytes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,15 +35,6 @@ bool ClaimsTooMuch(const std::uint8_t* data, std::size_t size)
     const std::int64_t w = core ? U16(data + 18) : I32(data + 18);
     const std::int64_t h = core ? U16(data + 20) : I32(data + 22);
     return std::llabs(w) * std::llabs(h) > kMaxPixels;
-}
-
-// The bytes as a file the preview can open by name.
-std::string AsFile(const std::uint8_t* data, std::size_t size)
-{
-    static const int fd = memfd_create("fuzz.bmp", 0);
-    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
-        std::abort();
-    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 } // namespace

@@ -15,13 +15,15 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// How long an open waits for another program to give up its lease on a file.
+// How long an open waits for another program to give up its lease on a file
+// (on Windows: to stop holding it open without sharing).
 inline constexpr std::chrono::milliseconds kLeaseWait{2000};
 
 // Opens a regular file for reading, the name passed to the file system as it
 // came, never blocking. Throws "Cannot open file" for a missing or unreadable
 // file, a folder or any other kind of non-regular file, and for a file that
-// another program's lease keeps for longer than kLeaseWait.
+// another program's lease keeps for longer than kLeaseWait. On Windows the
+// name is UTF-8, and device names (CON.jpg, NUL.bmp) are refused unopened.
 FilePtr OpenInputFile(const std::string& fileName);
 
 // The size of an opened file.

@@ -2,12 +2,12 @@
 
 #include "Bitmap.h"
 #include "InputFile.h"
+#include "Processor.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
-#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -378,14 +378,6 @@ void DecodeBand(BandJob& job, Bitmap& out, const Output& o)
     }
     job.done = !err.warned && !job.stream.Overran() && top + int(cinfo.output_scanline) >= keptEnd;
     jpeg_destroy_decompress(&cinfo); // the rest of the band's data is never read
-}
-
-int AvailableCores()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return CPU_COUNT(&set);
-    return int(std::thread::hardware_concurrency());
 }
 
 // Joins the helper threads however the decoding ends.

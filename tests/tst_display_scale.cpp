@@ -216,7 +216,8 @@ void TestDisplayScale::chartCursorFollowsTheDevicePixel()
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     UseWholeScaleFactors();
     QApplication app(argc, argv);
     TestDisplayScale test;

@@ -68,7 +68,7 @@ Loaded Load(const QString& file, int bands, const Bitmap* final = nullptr)
                 loaded.error = QStringLiteral("row %1 changed after it was done").arg(told);
     };
     try {
-        ReadJpegFile(QFile::encodeName(file).toStdString(), *loaded.picture, rowsDone,
+        ReadJpegFile(file.toUtf8().toStdString(), *loaded.picture, rowsDone,
                      JpegDecoding{bands});
         if (final && loaded.error.isEmpty() && told != final->Height())
             loaded.error = QStringLiteral("%1 rows told of").arg(told);
@@ -314,7 +314,7 @@ void TestJpegBands::previewsInBandsAreDjpegs()
     const QString file = Save(dir, Encode(cjpeg));
     const std::uint64_t before = JpegBandDecodes();
     Bitmap preview;
-    QVERIFY(ReadJpegPreview(QFile::encodeName(file).toStdString(), side, preview));
+    QVERIFY(ReadJpegPreview(file.toUtf8().toStdString(), side, preview));
     QCOMPARE(JpegBandDecodes(), before + 1);
     // The preview's settings: the integer IDCT, no fancy upsampling.
     VerifySameAs(preview, Djpeg(file, {QStringLiteral("-dct"), QStringLiteral("int"),

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void dialogHasTheFiltersAndLoadsTheChosenFile();
     void cancelledDialogChangesNothing();
     void droppedNamesReachTheFileSystemAsTheyCame();
+    void droppedNamesInAnyScriptLoad_data();
+    void droppedNamesInAnyScriptLoad();
     void dropsAreTakenAsCopiesNeverAsMoves_data();
     void dropsAreTakenAsCopiesNeverAsMoves();
     void messageBoxesShowNamesAsTheyAre_data();
@@ -258,6 +260,9 @@ void TestLoadPicture::cancelledDialogChangesNothing()
 
 void TestLoadPicture::droppedNamesReachTheFileSystemAsTheyCame()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16: none is spelled in bytes that are no UTF-8");
+#endif
     // "zdjęcie" in Latin-2: the byte 0xea is no valid UTF-8.
     QTemporaryDir dir;
     const QByteArray name = QFile::encodeName(dir.path()) + "/zdj\xea"
@@ -273,6 +278,29 @@ void TestLoadPicture::droppedNamesReachTheFileSystemAsTheyCame()
     QVERIFY(window.SourceBitmap);
     QCOMPARE(window.SourceBitmap->Width(), 127);
     std::remove(name.constData()); // Qt cannot name it to clean up
+}
+
+void TestLoadPicture::droppedNamesInAnyScriptLoad_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Polish") << QStringLiteral("zdjęcie żółwia.bmp");
+    QTest::newRow("Greek") << QStringLiteral("φωτογραφία.bmp");
+    QTest::newRow("Chinese") << QStringLiteral("照片.bmp");
+    QTest::newRow("outside the BMP") << QStringLiteral("\U0001F4F7 #1 50%.bmp");
+}
+
+void TestLoadPicture::droppedNamesInAnyScriptLoad()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(QFile::copy(TestData(QStringLiteral("bmpsuite/g/rgb24.bmp")), path));
+    BoxCapture boxes;
+    MainWindow window;
+    QVERIFY(Drop(&window, UriList({path})));
+    QVERIFY2(boxes.boxes.empty(), qPrintable(boxes.Texts().join(QLatin1Char('\n'))));
+    QVERIFY(window.SourceBitmap);
+    QCOMPARE(window.SourceBitmap->Width(), 127);
 }
 
 void TestLoadPicture::dropsAreTakenAsCopiesNeverAsMoves_data()

@@ -19,33 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <malloc.h>
-#include <sys/resource.h>
 
 using namespace vireska;
 
 namespace {
-
-// A line of /proc/self/status, in bytes.
-qint64 StatusBytes(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').first().toLongLong() *
-                   1024;
-    return -1;
-}
-
-// The memory the process holds, once the C library gave back what it keeps
-// freed for reuse: a leak shows, the allocator's caching does not.
-qint64 ResidentBytesInUse()
-{
-    malloc_trim(0);
-    return StatusBytes("VmRSS:");
-}
 
 QString Copy(const QTemporaryDir& dir, const QString& from, const QString& name, qsizetype bytes,
              const QByteArray& patch = {}, qsizetype at = 0)
@@ -139,7 +116,7 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
     damaged.removeIf([](const QString& f) {
         try {
             Bitmap picture;
-            return ReadPictureFile(QFile::encodeName(f).toStdString(), picture) !=
+            return ReadPictureFile(f.toUtf8().toStdString(), picture) !=
                    PictureKind::Unsupported;
         } catch (const std::exception&) {
             return false;
@@ -203,13 +180,12 @@ void TestLongRun::runningOutOfMemoryIsAnError()
     MainWindow window;
     QVERIFY(Drop(&window, UriList({TestData(QStringLiteral("jpeg/testorig.jpg"))})));
     // Room for 200 MiB more than the process holds: not for the picture's 768.
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
-    rlimit tight = old;
-    tight.rlim_cur = rlim_t(StatusBytes("VmSize:") + (qint64(200) << 20));
-    QCOMPARE(setrlimit(RLIMIT_AS, &tight), 0);
+    if constexpr (!AddressSpaceLimit::kAvailable)
+        QSKIP("this system sets no limit on a process's memory");
+    AddressSpaceLimit limit(qint64(200) << 20);
+    QVERIFY(limit.Set());
     const bool dropped = Drop(&window, UriList({file}));
-    QCOMPARE(setrlimit(RLIMIT_AS, &old), 0);
+    QVERIFY(limit.Lift());
     QVERIFY(dropped);
     QCOMPARE(boxes.boxes.size(), std::size_t(1));
     QVERIFY2(boxes.boxes[0].text.startsWith(QStringLiteral("Out of memory")),

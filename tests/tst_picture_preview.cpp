@@ -10,6 +10,7 @@
 #include "PictureError.h"
 #include "PictureFile.h"
 #include "SamePixels.h"
+#include "SpecialFile.h"
 #include "TestData.h"
 #include "TestPrinters.h"
 
@@ -25,7 +26,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <sys/stat.h>
+
 #include <utility>
 
 using namespace vireska;
@@ -34,7 +35,7 @@ namespace {
 
 std::string Bytes(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
+    return path.toUtf8().toStdString();
 }
 
 int NearestSource(int i, int n, int size)
@@ -244,8 +245,10 @@ void TestPicturePreview::unreadableFilesHaveNoPreview()
                        QByteArray(40, '\x55'));
     else if (file == QLatin1String("@damaged.bmp"))
         path = Patched(dir, TestData(QStringLiteral("bmpsuite/g/rgb24.bmp")), file.mid(1), 0, "XY");
-    else if (file == QLatin1String("@x.jpg") || file == QLatin1String("@fifo.bmp"))
+    else if (file == QLatin1String("@x.jpg"))
         path = dir.filePath(file.mid(1));
+    else if (file == QLatin1String("@fifo.bmp"))
+        path = SpecialFile(dir, file.mid(1));
     else if (file == QLatin1String("@huge.jpg")) // the frame header's height and width
         path = Patched(dir, TestData(QStringLiteral("jpeg/testorig.jpg")), file.mid(1),
                        FrameHeader(TestData(QStringLiteral("jpeg/testorig.jpg"))) + 5,
@@ -256,8 +259,6 @@ void TestPicturePreview::unreadableFilesHaveNoPreview()
     QVERIFY(!path.isEmpty());
     if (file == QLatin1String("@x.jpg"))
         QVERIFY(QDir(dir.path()).mkdir(file.mid(1)));
-    if (file == QLatin1String("@fifo.bmp"))
-        QCOMPARE(mkfifo(Bytes(path).c_str(), 0600), 0);
     Bitmap preview;
     const std::string name = Bytes(path);
     QVERIFY_THROWS_EXCEPTION(PictureError, KindOf(name) == PictureKind::Jpeg

@@ -5,6 +5,7 @@
 #include "FailingThreadStart.h"
 #include "PeakMemory.h"
 #include "PreviewPane.h"
+#include "SpecialFile.h"
 #include "TestData.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sys/stat.h>
+
 
 using namespace vireska;
 
@@ -134,7 +135,8 @@ void TestPreviewPane::unreadableFilesShowNoPreview()
         if (file == QLatin1String("@x.jpg")) {
             QVERIFY(QDir(dir.path()).mkdir(file.mid(1)));
         } else if (file.startsWith(QLatin1String("@fifo"))) {
-            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            path = SpecialFile(dir, file.mid(1));
+            QVERIFY(!path.isEmpty());
         } else {
             QFile junk(path);
             QVERIFY(junk.open(QIODevice::WriteOnly));
@@ -297,7 +299,8 @@ void TestPreviewPane::theProgramEndsAtOnceWhateverItPreviewed()
     if (file.startsWith(QLatin1Char('@'))) {
         path = dir.filePath(file.mid(1));
         if (file.startsWith(QLatin1String("@fifo"))) {
-            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            path = SpecialFile(dir, file.mid(1));
+            QVERIFY(!path.isEmpty());
         } else {
             QImage picture(6000, 4000, QImage::Format_RGB32);
             picture.fill(Qt::darkCyan);

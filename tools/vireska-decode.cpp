@@ -4,6 +4,7 @@
 // behind, and exits 1.
 #include "Bitmap.h"
 #include "PictureFile.h"
+#include "SystemFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,8 +12,8 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace vireska;
@@ -23,10 +24,9 @@ typedef unsigned char Bytes16 __attribute__((vector_size(16)));
 
 // Blue, green, red to red, green, blue, four pixels a step: one 16-byte load
 // covers them, one shuffle reverses each triple, and the store's last four
-// bytes are overwritten by the next step. Compiled for the best instruction
-// set the machine has.
-__attribute__((target_clones("avx2", "ssse3", "default"))) void
-BgrToRgb(const unsigned char* bgr, unsigned char* rgb, std::size_t width)
+// bytes are overwritten by the next step.
+[[gnu::always_inline]] inline void SwapRedAndBlue(const unsigned char* bgr, unsigned char* rgb,
+                                                  std::size_t width)
 {
     std::size_t x = 0;
     for (; x + 6 <= width; x += 4) { // the load stays inside the row
@@ -46,11 +46,43 @@ BgrToRgb(const unsigned char* bgr, unsigned char* rgb, std::size_t width)
     }
 }
 
+using RowConverter = void (*)(const unsigned char*, unsigned char*, std::size_t);
+
+[[gnu::target("avx2")]] void SwapRedAndBlueAvx2(const unsigned char* bgr, unsigned char* rgb,
+                                                std::size_t width)
+{
+    SwapRedAndBlue(bgr, rgb, width);
+}
+
+[[gnu::target("ssse3")]] void SwapRedAndBlueSsse3(const unsigned char* bgr, unsigned char* rgb,
+                                                  std::size_t width)
+{
+    SwapRedAndBlue(bgr, rgb, width);
+}
+
+void SwapRedAndBlueBaseline(const unsigned char* bgr, unsigned char* rgb, std::size_t width)
+{
+    SwapRedAndBlue(bgr, rgb, width);
+}
+
+// The best instruction set the machine has, chosen once at run time: GCC's
+// target_clones would do it for us, but only for ELF (not for Windows), and
+// its resolver runs before the sanitizers are ready.
+RowConverter PickRowConverter()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return SwapRedAndBlueAvx2;
+    if (__builtin_cpu_supports("ssse3"))
+        return SwapRedAndBlueSsse3;
+    return SwapRedAndBlueBaseline;
+}
+
 // Converts and writes the rows on a thread of its own as the decoder
 // finishes them, so that the output costs next to nothing beyond decoding.
 class PpmWriter {
 public:
-    PpmWriter(const char* path, const Bitmap& picture) : path_(path), picture_(picture) {}
+    PpmWriter(std::string path, const Bitmap& picture) : path_(std::move(path)), picture_(picture) {}
     ~PpmWriter()
     {
         if (thread_.joinable())
@@ -89,10 +121,10 @@ public:
             Run();
         }
         if (out_ && std::fclose(out_) != 0 && error_.empty())
-            error_ = std::string(path_) + ": " + std::strerror(errno);
+            error_ = path_ + ": " + std::strerror(errno);
         out_ = nullptr;
         if ((!decoded || !error_.empty()) && createdFile_)
-            std::remove(path_);
+            RemoveOutputFile(path_);
         return error_;
     }
 
@@ -126,7 +158,7 @@ private:
         if (!out_ && !Open())
             return false;
         for (int y = from; y < to; ++y) {
-            BgrToRgb(picture_.ScanLine(y), row_.data(), std::size_t(picture_.Width()));
+            convert_(picture_.ScanLine(y), row_.data(), std::size_t(picture_.Width()));
             if (std::fwrite(row_.data(), 1, rowBytes_, out_) != rowBytes_)
                 return Fail();
         }
@@ -137,11 +169,9 @@ private:
     // cannot be read leaves no output behind.
     bool Open()
     {
-        out_ = std::fopen(path_, "wb");
+        out_ = CreateOutputFile(path_, createdFile_);
         if (!out_)
             return Fail();
-        struct stat info {};
-        createdFile_ = fstat(fileno(out_), &info) == 0 && S_ISREG(info.st_mode);
         rowBytes_ = std::size_t(picture_.Width()) * 3;
         row_.resize(rowBytes_ + sizeof(Bytes16));
         return std::fprintf(out_, "P6\n%d %d\n255\n", picture_.Width(), picture_.Height()) > 0 ||
@@ -150,12 +180,13 @@ private:
 
     bool Fail()
     {
-        error_ = std::string(path_) + ": " + std::strerror(errno);
+        error_ = path_ + ": " + std::strerror(errno);
         return false;
     }
 
-    const char* path_;
+    const std::string path_;
     const Bitmap& picture_;
+    const RowConverter convert_ = PickRowConverter();
     std::atomic<int> ready_{0};
     bool decoded_ = false; // published by the release store of kDecodingEnded
     std::thread thread_;
@@ -170,16 +201,17 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
+    const std::vector<std::string> arguments = CommandArguments(argc, argv);
+    if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: vireska-decode IN OUT.ppm\n");
         return 2;
     }
     Bitmap picture(PixelFormat::Bgr24);
-    PpmWriter writer(argv[2], picture);
+    PpmWriter writer(arguments[1], picture);
     writer.Start();
     std::string error;
     try {
-        if (ReadPictureFile(argv[1], picture, [&](int rows) { writer.RowsDone(rows); }) ==
+        if (ReadPictureFile(arguments[0], picture, [&](int rows) { writer.RowsDone(rows); }) ==
             PictureKind::Unsupported)
             error = kUnsupportedPictureText;
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "PictureFileDialog.h"
 
+#include "DialogSettings.h"
 #include "PreviewPane.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
@@ -50,21 +50,6 @@ QStringList Filters()
         QStringLiteral("Enhanced Metafiles (*.emf)"),
         QStringLiteral("Metafiles (*.wmf)"),
     };
-}
-
-// Qt's file dialog keeps its state in the user's QtProject.conf (read when
-// it is made, written when it goes) and reads the system's too. Both are
-// pointed at a folder that cannot exist, below a device file: nothing is
-// read, no write can succeed, and no other file is touched.
-void KeepNoDialogSettings()
-{
-    static const bool redirected = [] {
-        const QString nowhere = QStringLiteral("/dev/null");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, nowhere);
-        return true;
-    }();
-    (void)redirected;
 }
 
 QString FirstFolder()

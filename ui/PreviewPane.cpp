@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "BitmapImage.h"
 #include "DetachedWork.h"
+#include "FileName.h"
 #include "InputFile.h"
 #include "PictureFile.h"
 
@@ -50,7 +51,7 @@ std::optional<QImage> ReadWithQt(std::FILE* file, int side, const std::atomic<bo
 
 std::optional<QImage> MakePreview(const QString& path, int side, const std::atomic<bool>& stop)
 {
-    const std::string fileName = QFile::encodeName(path).toStdString();
+    const std::string fileName = CoreFileName(path);
     QImage image;
     try {
         const FilePtr file = OpenInputFile(fileName); // never blocks, regular files only

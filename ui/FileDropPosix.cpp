@@ -1,7 +1,8 @@
 #include "FileDrop.h"
 
+#include "FileName.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
@@ -33,7 +34,7 @@ std::optional<std::string> FirstDroppedFile(const QMimeData* mime)
     }
     for (const QUrl& url : mime->urls())
         if (url.isLocalFile())
-            return QFile::encodeName(url.toLocalFile()).toStdString();
+            return CoreFileName(url.toLocalFile());
     return std::nullopt;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
-// The peak resident memory of the test process from a starting point on,
-// as the kernel counts it (VmHWM, reset through clear_refs).
+// The test process's memory as Linux counts it: the peak resident memory
+// from a starting point on (VmHWM, reset through clear_refs), the memory in
+// use, and a limit on its address space.
 #include <QFile>
 #include <QRegularExpression>
 
+#include <malloc.h>
 #include <optional>
+#include <sys/resource.h>
 
 // Sanitizers' shadow memory, quarantine and checks make a build slower and
 // its memory larger than a user's.
@@ -47,3 +50,39 @@ inline qint64 MemoryInUseKib()
 {
     return peak_memory::StatusKib("VmRSS").value_or(0);
 }
+
+// The memory the process holds, once the C library gave back what it keeps
+// freed for reuse: a leak shows, the allocator's caching does not.
+inline qint64 ResidentBytesInUse()
+{
+    malloc_trim(0);
+    return MemoryInUseKib() * 1024;
+}
+
+// Allows the process `room` bytes of address space more than it has now,
+// until the returned restorer runs; false where no limit can be set.
+class AddressSpaceLimit {
+public:
+    static constexpr bool kAvailable = true;
+    explicit AddressSpaceLimit(qint64 room)
+    {
+        set_ = getrlimit(RLIMIT_AS, &old_) == 0;
+        rlimit tight = old_;
+        tight.rlim_cur = rlim_t(peak_memory::StatusKib("VmSize").value_or(0) * 1024 + room);
+        set_ = set_ && setrlimit(RLIMIT_AS, &tight) == 0;
+    }
+    ~AddressSpaceLimit() { Lift(); }
+    bool Set() const { return set_; }
+    // Restores the limit from before; true when it could.
+    bool Lift()
+    {
+        if (!set_)
+            return true;
+        set_ = false;
+        return setrlimit(RLIMIT_AS, &old_) == 0;
+    }
+
+private:
+    rlimit old_{};
+    bool set_ = false;
+};

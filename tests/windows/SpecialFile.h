@@ -1,0 +1,12 @@
+#pragma once
+
+// A file that is no regular file, with the extension of `name`, in `dir`:
+// the console device, which Windows finds under CON with any extension in
+// any folder.
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+inline QString SpecialFile(const QTemporaryDir& dir, const QString& name)
+{
+    return dir.filePath(QStringLiteral("CON.") + QFileInfo(name).suffix());
+}
