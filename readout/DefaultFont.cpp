@@ -3,6 +3,7 @@
 #include "ReadoutBox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -30,8 +31,19 @@ QFont SansSerif(const QString& family, int pixelSize)
 constexpr const char* kFaces[] = {"DejaVu Sans Condensed", "Liberation Sans Narrow",
                                   "Nimbus Sans Narrow", "Arial Narrow"};
 
+// Faces that travel with the program, in a folder beside it (the Windows
+// build carries DejaVu Sans Condensed there, which Linux has from its
+// package's dependencies).
+void AddFacesBesideTheProgram()
+{
+    const QDir faces(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    for (const QString& file : faces.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(faces.filePath(file));
+}
+
 QFont ChooseDefaultFont()
 {
+    AddFacesBesideTheProgram();
     const QStringList installed = QFontDatabase::families();
     for (const char* family : kFaces) {
         const QString name = QString::fromLatin1(family);
@@ -40,6 +52,16 @@ QFont ChooseDefaultFont()
         const QFont f = SansSerif(name, kPixelSize);
         if (FitsReadout(f))
             return f;
+    }
+    // A font database that names faces by their typographic family (Qt's own,
+    // without fontconfig) knows the condensed face as DejaVu Sans, condensed.
+    // Only a face of its own: Qt would stretch the plain face otherwise.
+    const QString dejaVu = QStringLiteral("DejaVu Sans");
+    if (QFontDatabase::styles(dejaVu).contains(QStringLiteral("Condensed"))) {
+        QFont condensed = SansSerif(dejaVu, kPixelSize);
+        condensed.setStyleName(QStringLiteral("Condensed"));
+        if (FitsReadout(condensed))
+            return condensed;
     }
     // The face Qt gives for a sans-serif request, as large as still fits.
     QFont f = SansSerif(QFontInfo(SansSerif(QString(), kPixelSize)).family(), kPixelSize);

@@ -264,14 +264,8 @@ void TestJpegBands::ycckInBandsIsConvertedAsSerially()
 {
     // ImageMagick writes CMYK as Adobe YCCK; 96 x 80 is 12 x 10 MCUs.
     QTemporaryDir dir;
-    const QString cmyk = dir.filePath(QStringLiteral("cmyk.jpg"));
+    const QString cmyk = TestData(QStringLiteral("jpeg/ycck-gradient.jpg"));
     const QString file = dir.filePath(QStringLiteral("restart.jpg"));
-    QCOMPARE(QProcess::execute(QStringLiteral("convert"),
-                               {QStringLiteral("-size"), QStringLiteral("96x80"),
-                                QStringLiteral("gradient:red-blue"), QStringLiteral("-colorspace"),
-                                QStringLiteral("CMYK"), QStringLiteral("-quality"),
-                                QStringLiteral("95"), cmyk}),
-             0);
     QCOMPARE(QProcess::execute(QStringLiteral("jpegtran"),
                                {QStringLiteral("-restart"), QStringLiteral("1"),
                                 QStringLiteral("-outfile"), file, cmyk}),

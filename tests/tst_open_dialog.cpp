@@ -1,18 +1,20 @@
 // Where the open dialog starts and what it keeps: the user's pictures folder
 // at first, then the file chosen the time before; nothing read from or
-// written to Qt's shared settings. The program runs with a home of its own,
-// made before the application object, which holds the settings of "another
+// written to Qt's shared settings (QtSettingsStore.h: a file on Linux, the
+// registry on Windows). The program runs with folders of its own, made
+// before the application object, and Qt's settings hold those of "another
 // Qt program": the list view and earlier folders.
 #include "FileDrops.h"
 #include "MainWindow.h"
 #include "PreviewPane.h"
+#include "QtSettingsStore.h"
 #include "TestData.h"
 #include "UserFolders.h"
 #include "WindowParts.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,19 +28,15 @@ using namespace vireska;
 
 namespace {
 
+// The test's own folder: the home on Linux.
 QString Home()
 {
-    return qEnvironmentVariable("HOME");
+    return qEnvironmentVariable("VIRESKA_TEST_ROOT");
 }
 
 QString EarlierFolder(int i)
 {
     return Home() + QStringLiteral("/earlier%1").arg(i);
-}
-
-QString SettingsFile()
-{
-    return Home() + QStringLiteral("/.config/QtProject.conf");
 }
 
 // What another Qt program's file dialog left behind.
@@ -49,20 +47,6 @@ QByteArray OtherProgramsSettings()
     return "[FileDialog]\nhistory=" + a + ", " + b + "\nlastVisited=" + b +
            "\nqtVersion=6.4.2\nshortcuts=file:, " + a + ", " + b +
            "\nsidebarWidth=300\nviewMode=List\n";
-}
-
-// Every file under the home's settings folders.
-QStringList SettingsFolderFiles()
-{
-    QStringList files;
-    for (const char* folder : {"/.config", "/.local"}) {
-        QDirIterator it(Home() + QLatin1String(folder), QDir::Files | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-    }
-    files.sort();
-    return files;
 }
 
 // Opens the window's dialog and runs `inDialog` on it once it is up.
@@ -98,16 +82,22 @@ void TestOpenDialog::firstOpeningStartsAmongTheUsersPictures_data()
 {
     QTest::addColumn<QString>("pictures");
     QTest::addColumn<QString>("start");
-    QTest::newRow("pictures folder")
-        << Home() + QStringLiteral("/Obrazy") << Home() + QStringLiteral("/Obrazy");
-    QTest::newRow("no pictures folder") << Home() + QStringLiteral("/Nieobecne") << Home();
+    if constexpr (kPicturesFolderCanBeNamed) {
+        QTest::newRow("pictures folder")
+            << Home() + QStringLiteral("/Obrazy") << Home() + QStringLiteral("/Obrazy");
+        QTest::newRow("no pictures folder") << Home() + QStringLiteral("/Nieobecne") << Home();
+    } else {
+        QTest::newRow("the shell's pictures folder")
+            << QString() << QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    }
 }
 
 void TestOpenDialog::firstOpeningStartsAmongTheUsersPictures()
 {
     QFETCH(QString, pictures);
     QFETCH(QString, start);
-    QVERIFY(NamePicturesFolder(Home() + QStringLiteral("/.config"), pictures));
+    if (!pictures.isEmpty())
+        QVERIFY(NamePicturesFolder(Home() + QStringLiteral("/.config"), pictures));
     MainWindow window;
     QString directory;
     WithDialog(window,
@@ -156,8 +146,8 @@ void TestOpenDialog::laterOpeningsStartAtTheFileChosenBefore()
 
 void TestOpenDialog::dialogKeepsNothingBetweenRuns()
 {
-    const QStringList filesBefore = SettingsFolderFiles();
-    QVERIFY(filesBefore.contains(SettingsFile()));
+    const QStringList filesBefore = SettingsFolderFiles(Home());
+    QCOMPARE(ReadQtSettings(Home()), OtherProgramsSettings());
     {
         MainWindow window;
         window.show();
@@ -179,27 +169,22 @@ void TestOpenDialog::dialogKeepsNothingBetweenRuns()
         QVERIFY(window.SourceBitmap);
         QCOMPARE(window.SourceBitmap->Width(), 127);
     }
-    QFile settings(SettingsFile());
-    QVERIFY(settings.open(QIODevice::ReadOnly));
-    QCOMPARE(settings.readAll(), OtherProgramsSettings());
-    QCOMPARE(SettingsFolderFiles(), filesBefore);
+    QCOMPARE(ReadQtSettings(Home()), OtherProgramsSettings());
+    QCOMPARE(SettingsFolderFiles(Home()), filesBefore);
 }
 
 int main(int argc, char** argv)
 {
-    // The home, before anything of Qt's reads it.
+    // The test's folders and Qt's settings, before anything of Qt's reads them.
     QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("XDG_DATA_HOME");
-    QDir().mkpath(home.filePath(QStringLiteral(".config")));
+    qputenv("VIRESKA_TEST_ROOT", home.path().toUtf8());
+    if (!UseTestHome(home.path()))
+        return 2;
     QDir().mkpath(home.filePath(QStringLiteral("Obrazy")));
     for (int i : {1, 2})
         QDir().mkpath(EarlierFolder(i));
-    QFile settings(SettingsFile());
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(OtherProgramsSettings()) < 0)
+    if (!WriteQtSettings(Home(), OtherProgramsSettings()))
         return 2;
-    settings.close();
     int result = 0;
     {
         QApplication app(argc, argv);
@@ -207,8 +192,8 @@ int main(int argc, char** argv)
         result = QTest::qExec(&test, argc, argv);
     }
     // Nothing written on the way out either.
-    if (!settings.open(QIODevice::ReadOnly) || settings.readAll() != OtherProgramsSettings()) {
-        qWarning("FAIL: QtProject.conf changed when the program ended");
+    if (ReadQtSettings(Home()) != OtherProgramsSettings()) {
+        qWarning("FAIL: Qt's settings changed when the program ended");
         return 1;
     }
     return result;

@@ -249,14 +249,24 @@ void TestPictureFile::oversizedJpegIsRefusedBeforeDecoding()
 
 void TestPictureFile::largePicturesLoadWithoutHelperThreads_data()
 {
+    // Whether a helper thread starts for it here: the page-fault helper is
+    // Linux's alone, the bands of a file with restart markers run anywhere.
+#ifdef Q_OS_WIN
+    constexpr bool kPageFaultHelper = false;
+#else
+    constexpr bool kPageFaultHelper = true;
+#endif
     QTest::addColumn<QString>("name");
-    QTest::newRow("JPEG") << QStringLiteral("big.jpg");
-    QTest::newRow("bitmap") << QStringLiteral("big.bmp");
+    QTest::addColumn<bool>("helperStarts");
+    QTest::newRow("JPEG") << QStringLiteral("big.jpg") << kPageFaultHelper;
+    QTest::newRow("bitmap") << QStringLiteral("big.bmp") << kPageFaultHelper;
+    QTest::newRow("JPEG with restart markers") << QStringLiteral("bands.jpg") << true;
 }
 
 void TestPictureFile::largePicturesLoadWithoutHelperThreads()
 {
     QFETCH(QString, name);
+    QFETCH(bool, helperStarts);
     // 1600 x 1200 x 3 bytes: above the 4 MiB from which a helper starts.
     QImage image(1600, 1200, QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y)
@@ -269,8 +279,16 @@ void TestPictureFile::largePicturesLoadWithoutHelperThreads()
     } else {
         const QString ppm = dir.filePath(QStringLiteral("big.ppm"));
         QVERIFY(image.save(ppm));
+        const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
         QCOMPARE(
-            QProcess::execute(QStringLiteral("cjpeg"), {QStringLiteral("-outfile"), path, ppm}), 0);
+            QProcess::execute(QStringLiteral("cjpeg"), {QStringLiteral("-outfile"), plain, ppm}), 0);
+        if (name == QLatin1String("bands.jpg")) // decoded in bands, one on a helper thread
+            QCOMPARE(QProcess::execute(QStringLiteral("jpegtran"), {QStringLiteral("-restart"),
+                                                                    QStringLiteral("1"), QStringLiteral("-outfile"),
+                                                                    path, plain}),
+                     0);
+        else
+            QVERIFY(QFile::rename(plain, path));
     }
     Bitmap withThreads;
     ReadPictureFile(Bytes(path), withThreads);
@@ -281,7 +299,7 @@ void TestPictureFile::largePicturesLoadWithoutHelperThreads()
     const QString error = LoadError(Bytes(path), withoutThreads);
     testing::FailThreadStart = false;
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(testing::RefusedThreadStarts > 0);
+    QCOMPARE(testing::RefusedThreadStarts > 0, helperStarts);
     QVERIFY(SamePixels(withThreads, withoutThreads));
     if (name.endsWith(QStringLiteral(".bmp")))
         QCOMPARE(withoutThreads.Pixel(1599, 1199),

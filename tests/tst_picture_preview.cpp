@@ -398,6 +398,9 @@ void TestPicturePreview::largeBlocksAreGivenBack_data()
 
 void TestPicturePreview::largeBlocksAreGivenBack()
 {
+#ifdef Q_OS_WIN
+    QSKIP("libjpeg is a DLL on Windows: its large blocks are its own malloc's, not ours");
+#endif
     QFETCH(QString, how);
     QTemporaryDir dir;
     // Coefficients of 2048 x 1536 x 2 bytes a component: huge-page blocks.

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 
 namespace vireska {
 
@@ -39,6 +40,23 @@ void FitColumns(QTreeView* view)
         header->resizeSection(0, room);
 }
 
+// What a dialog may have taken from another Qt program's saved state
+// (where the system gives no way to keep it from reading it: the Windows
+// registry), set back to a fresh dialog's.
+void ForgetOtherProgramsState(QFileDialog& dialog)
+{
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setHistory({});
+    dialog.setSidebarUrls({QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())});
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        for (int column = 0; column < header->count(); ++column) {
+            header->setSectionHidden(column, false);
+            header->moveSection(header->visualIndex(column), column);
+        }
+    }
+}
+
 QStringList Filters()
 {
     return {
@@ -62,10 +80,11 @@ QString FirstFolder()
 
 std::optional<QString> AskForPictureFile(QWidget* owner, const QString& lastFile)
 {
-    KeepNoDialogSettings();
+    const DialogSettingsGuard keepNoSettings; // ends after the dialog
     QFileDialog dialog(owner);
     // Qt's own dialog, so that the preview pane can be placed inside it.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ForgetOtherProgramsState(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDirectory(lastFile.isEmpty() ? FirstFolder() : QFileInfo(lastFile).absolutePath());

@@ -9,7 +9,8 @@
 #   Windows Qt); the wrapper passes ours on as WINEQT_*, which Wine renames.
 # - Output goes through a file: Wine's helper processes inherit and keep
 #   open whatever pipe the program's output went to, and CTest would wait
-#   for them.
+#   for them. Qt Test's report is lost on such a stdout under Wine: a test
+#   program (tst_*) writes it to a file of its own (-o), shown afterwards.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
@@ -28,8 +29,13 @@ while IFS='=' read -r name value; do
 done < <(env)
 
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+report=$(mktemp)
+trap 'rm -f "$out" "$report"' EXIT
+case "$(basename "$program")" in
+    tst_*) set -- "$@" -o "Z:$report,txt" ;;
+esac
 status=0
 "$WINE" "$program" "$@" >"$out" 2>&1 </dev/null || status=$?
-cat "$out"
+grep -v "^wine: Read access denied for device" "$out" || true
+cat "$report"
 exit "$status"
