@@ -1,8 +1,15 @@
 # Makes vireska-VERSION-setup.exe and vireska-VERSION-windows.zip in OUT from
 # the program's folder STAGE (an install tree). The installer's lists of files
 # come from the folder itself, so that the uninstaller removes exactly them.
-# cmake -DSTAGE=... -DOUT=... -DVERSION=... -DVENDOR=... -DICON=...
+# cmake -DSTAGE=... -DOUT=... -DVERSION=... -DVENDOR=... -DICON=... -DSTRIP=...
 #       -DTEMPLATE=vireska.nsi.in -DMAKENSIS=makensis -P MakePackages.cmake
+# Debug symbols stay behind: the DLLs are installed as built.
+file(GLOB_RECURSE binaries ${STAGE}/*.dll ${STAGE}/*.exe)
+execute_process(COMMAND ${STRIP} --strip-unneeded ${binaries} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "strip failed")
+endif()
+
 file(GLOB_RECURSE files RELATIVE ${STAGE} ${STAGE}/*)
 list(SORT files)
 set(install "")

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The real vireska.exe, from the folder the installer and the zip hold, under
+# Wine on Xvfb, driven with real X input at a display resolution: the menu by
+# its access keys, the help box, the open dialog, the picture's pixels in
+# whole blocks, read-outs at several pixels, a left click and a middle-click
+# segment on the chart, a right drag, the chart's read-out, a damaged file's
+# message box, and a normal exit that left nothing in the registry.
+# Usage: run_e2e_wine.sh WINE_RUN PROGRAM_FOLDER DPI BLOCK [SCREENSHOT]
+set -euo pipefail
+wine_run=$(realpath "$1")
+folder=$(realpath "$2")
+dpi=$3
+b=$4
+shot=${5:-}
+self=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$self/../e2e" && pwd) # the X session's helpers
+work=$(mktemp -d)
+. "$here/session.sh"
+start_xvfb 2000x1400
+
+# A Wine prefix of this run's own, at this resolution.
+export VIRESKA_WINEPREFIX="$work/prefix"
+export WINEPREFIX="$VIRESKA_WINEPREFIX" WINEDEBUG=-all
+. "$self/wine-prefix.sh"
+make_wine_prefix
+"$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+"$WINESERVER" -w
+
+python3 - "$work/where.bmp" <<'PY'
+import struct, sys
+# 400 x 350, every pixel telling where it is:
+# rgb(x mod 256, y mod 256, (3x + 5y) mod 256).
+w, h = 400, 350
+row = (3 * w + 3) & ~3
+data = bytearray()
+for y in reversed(range(h)):
+    line = bytearray()
+    for x in range(w):
+        line += bytes(((3 * x + 5 * y) % 256, y % 256, x % 256))
+    data += line + bytes(row - len(line))
+header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+open(sys.argv[1], "wb").write(header + info + data)
+PY
+printf 'no JPEG at all, whatever its name says' >"$work/damaged.jpg"
+colour_at() { printf '#%02X%02X%02X' $(( $1 % 256 )) $(( $2 % 256 )) $(( (3 * $1 + 5 * $2) % 256 )); }
+# A picture pixel's first device pixel, in the view.
+at() { echo $(( X + $1 * b )) $(( top + $2 * b )); }
+# Points at a picture pixel as a hand does, coming from a pixel aside: Wine
+# hands on no move to where the pointer was last seen.
+point_at() {
+    xdotool mousemove $(( X + ($1 + 3) * b )) $(( top + ($2 + 2) * b ))
+    sleep 0.2
+    xdotool mousemove $(at "$1" "$2")
+    sleep 0.2
+}
+
+"$wine_run" "$folder/vireska.exe" >"$work/prog.log" 2>&1 &
+prog_pid=$!
+win=$(find_window '^Vireska$' 60) || true
+[ -n "$win" ] || fail "no window titled Vireska"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" = $(( 673 * b )) ] || fail "at $dpi dpi the window is $WIDTH wide, not 673 x $b"
+sleep 1
+import -window root "$work/start.png"
+# The view and the chart begin below the menu bar, whose height is the
+# system's font's: the first row of the (black) chart.
+menu=$(convert "$work/start.png" -crop "1x$(( 60 * b ))+$(( X + 340 * b ))+$Y" +repage -depth 8 txt:- |
+       awk -F'[,:]' '/#000000/ { print $2; exit }')
+[ -n "$menu" ] && [ "$menu" -gt $(( 10 * b )) ] || fail "no menu bar above the chart ($menu)"
+top=$(( Y + menu ))
+ok "at $dpi dpi the window is ${WIDTH}x$HEIGHT: blocks of $b, menu bar $menu"
+chart=$(colours "$work/start.png" $(( 330 * b )) $(( 300 * b )) $(( X + 336 * b )) "$top")
+[ "$chart" = "#000000" ] || fail "chart is not solid black: $chart"
+ok "chart solid black"
+
+xdotool windowfocus --sync "$win"
+xdotool key alt+p
+help=$(find_window '^Opis programu$' 20) || true
+[ -n "$help" ] || fail "Alt+P showed no 'Opis programu' box"
+xdotool windowfocus --sync "$help"
+xdotool key Return
+wait_gone '^Opis programu$' 10 || fail "Enter did not close the help box"
+ok "help box shown by Alt+P and closed with Enter"
+
+open_by_menu "$win" "Z:$work/where.bmp"
+sleep 0.5
+import -window root "$work/loaded.png"
+convert "$work/where.bmp" -crop 270x300+0+0 +repage -sample "$(( 100 * b ))%" "$work/expected.ppm"
+convert "$work/loaded.png" -crop "$(( 270 * b ))x$(( 300 * b ))+$X+$top" +repage "$work/view.ppm"
+diff=$(compare -metric AE "$work/view.ppm" "$work/expected.ppm" null: 2>&1) || true
+[ "$diff" = 0 ] || fail "the view is not the picture in blocks of $b ($diff device pixels differ)"
+ok "opened through Obraz > Otwórz; the view shows the picture in blocks of $b"
+
+# Read-outs: the swatch shows the pixel under the pointer, at the last
+# device pixel of its block too.
+for p in "10 20" "201 150" "99 3"; do
+    set -- $p
+    # Wine hands on no move to where the pointer was last seen: come from
+    # a pixel aside.
+    xdotool mousemove $(( X + ($1 + 3) * b )) $(( top + ($2 + 2) * b ))
+    sleep 0.2
+    xdotool mousemove $(( X + ($1 + 1) * b - 1 )) $(( top + ($2 + 1) * b - 1 ))
+    sleep 0.4
+    import -window root "$work/hover.png"
+    swatch=$(pixel "$work/hover.png" $(( X + 300 * b )) $(( top + 90 * b )))
+    [ "$swatch" = "$(colour_at "$1" "$2")" ] || fail "pixel ($1, $2) reads $swatch, not $(colour_at "$1" "$2")"
+done
+ok "the read-out shows the pixel under the pointer at three pixels"
+
+# A left click samples (201, 150).
+point_at 201 150
+xdotool click 1
+sleep 0.3
+xdotool mousemove $(( X + (336 + 10) * b )) $(( top + 200 * b ))
+sleep 0.4
+import -window root "$work/chart.png"
+sampled=$(pixel "$work/chart.png" $(( X + (336 + 322) * b )) $(( top + 30 * b )))
+[ "$sampled" = "$(colour_at 201 150)" ] || fail "the click sampled $sampled, not pixel (201, 150)"
+ok "a left click sampled pixel (201, 150); the chart shows its read-out"
+
+# A middle click at each end of a vertical segment adds its 11 pixels: the
+# newest sample, the segment's last, is the read-out's near the chart's end.
+point_at 40 60
+xdotool click 2
+sleep 0.3
+point_at 40 70
+xdotool click 2
+sleep 0.3
+xdotool mousemove $(( X + (336 + 305) * b )) $(( top + 205 * b ))
+sleep 0.2
+xdotool mousemove $(( X + (336 + 300) * b )) $(( top + 200 * b ))
+sleep 0.4
+import -window root "$work/segment.png"
+newest=$(pixel "$work/segment.png" $(( X + (336 + 322) * b )) $(( top + 30 * b )))
+[ "$newest" = "$(colour_at 40 70)" ] || fail "after the segment the newest sample is $newest, not pixel (40, 70)"
+ok "a middle-click segment added its pixels"
+
+# A right drag by (20, 10) picture pixels moves the picture with the mouse.
+point_at 100 100
+xdotool mousedown 3
+xdotool mousemove $(at 110 105)
+xdotool mousemove $(at 120 110)
+sleep 0.2
+xdotool mouseup 3
+sleep 0.4
+import -window root "$work/dragged.png"
+convert "$work/where.bmp" -crop 250x290+0+0 +repage -sample "$(( 100 * b ))%" "$work/expected-moved.ppm"
+convert "$work/dragged.png" -crop "$(( 250 * b ))x$(( 290 * b ))+$(( X + 20 * b ))+$(( top + 10 * b ))" +repage "$work/moved.ppm"
+diff=$(compare -metric AE "$work/moved.ppm" "$work/expected-moved.ppm" null: 2>&1) || true
+[ "$diff" = 0 ] || fail "after the drag the picture is not at (20, 10) ($diff device pixels differ)"
+status_bar() { convert "$1" -crop "$(( 300 * b ))x$(( 16 * b ))+$X+$(( Y + HEIGHT - 18 * b ))" +repage "$2"; }
+status_bar "$work/start.png" "$work/status-before.png"
+status_bar "$work/dragged.png" "$work/status-after.png"
+changed=$(compare -metric AE "$work/status-before.png" "$work/status-after.png" null: 2>&1) || true
+[ "$changed" != 0 ] || fail "the status bar shows no offset after the drag"
+ok "a right drag moved the picture by (20, 10); the status bar shows it"
+[ -n "$shot" ] && cp "$work/dragged.png" "$shot"
+
+# A damaged file: a message box over the window, and the window goes on.
+open_by_menu "$win" "Z:$work/damaged.jpg"
+box=""
+for _ in $(seq 100); do
+    box=$(xdotool search --name '^Vireska$' 2>/dev/null | grep -vx "$win" | head -n 1) || true
+    [ -n "$box" ] && break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "a damaged file showed no message box"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+for _ in $(seq 100); do
+    xdotool search --name '^Vireska$' 2>/dev/null | grep -vxq "$win" || break
+    sleep 0.1
+done
+ok "a damaged file's message box shown and closed with Enter"
+
+close_program "$win"
+"$WINESERVER" -w
+if "$WINE" reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
+    fail "the program left HKEY_CURRENT_USER\\Software\\QtProject in the registry"
+fi
+ok "nothing of Qt's in the registry"
+echo "1 passed, 0 failed"
