@@ -17,3 +17,21 @@ add_test(NAME decode_like_djpeg
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/decode_like_djpeg.sh
     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vireska-decode> ${CMAKE_CURRENT_SOURCE_DIR}/data)
 set_tests_properties(decode_like_djpeg PROPERTIES LABELS unit TIMEOUT 300)
+
+# End to end: the real vireska.exe under Wine on Xvfb at 96 and 144 dpi
+# (125 % and more run at twice the size: whole blocks), and the installer
+# and the zip in a fresh Wine prefix.
+foreach(scale "96 1" "144 2")
+  separate_arguments(scale)
+  list(GET scale 0 dpi)
+  list(GET scale 1 block)
+  add_test(NAME e2e_wine_${dpi}dpi
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_e2e_wine.sh
+      ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR} ${dpi} ${block}
+      ${CMAKE_BINARY_DIR}/e2e_wine_${dpi}dpi.png)
+  set_tests_properties(e2e_wine_${dpi}dpi PROPERTIES LABELS e2e TIMEOUT 600)
+endforeach()
+add_test(NAME package_windows
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_package_test.sh
+    ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR})
+set_tests_properties(package_windows PROPERTIES LABELS package TIMEOUT 600)

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The real vireska.exe, from the folder the installer and the zip hold, under
+# The real vireska.exe, in the folder the installer and the zip hold, under
 # Wine on Xvfb, driven with real X input at a display resolution: the menu by
 # its access keys, the help box, the open dialog, the picture's pixels in
 # whole blocks, read-outs at several pixels, a left click and a middle-click
 # segment on the chart, a right drag, the chart's read-out, a damaged file's
 # message box, and a normal exit that left nothing in the registry.
-# Usage: run_e2e_wine.sh WINE_RUN PROGRAM_FOLDER DPI BLOCK [SCREENSHOT]
+# Usage: run_e2e_wine.sh WINE_RUN BUILD_DIR DPI BLOCK [SCREENSHOT]
 set -euo pipefail
 wine_run=$(realpath "$1")
-folder=$(realpath "$2")
+build=$(realpath "$2")
+export VIRESKA_BUILD_DIR="$build"
 dpi=$3
 b=$4
 shot=${5:-}
@@ -17,6 +18,8 @@ here=$(cd "$self/../e2e" && pwd) # the X session's helpers
 work=$(mktemp -d)
 . "$here/session.sh"
 start_xvfb 2000x1400
+folder="$work/Vireska"
+cmake --install "$build" --prefix "$folder" >/dev/null || fail "the program's folder was not made"
 
 # A Wine prefix of this run's own, at this resolution.
 export VIRESKA_WINEPREFIX="$work/prefix"
@@ -24,7 +27,6 @@ export WINEPREFIX="$VIRESKA_WINEPREFIX" WINEDEBUG=-all
 . "$self/wine-prefix.sh"
 make_wine_prefix
 "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-"$WINESERVER" -w
 
 python3 - "$work/where.bmp" <<'PY'
 import struct, sys
@@ -58,7 +60,7 @@ point_at() {
 "$wine_run" "$folder/vireska.exe" >"$work/prog.log" 2>&1 &
 prog_pid=$!
 win=$(find_window '^Vireska$' 60) || true
-[ -n "$win" ] || fail "no window titled Vireska"
+[ -n "$win" ] || { cat "$work/prog.log"; fail "no window titled Vireska"; }
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$WIDTH" = $(( 673 * b )) ] || fail "at $dpi dpi the window is $WIDTH wide, not 673 x $b"
 sleep 1
@@ -66,7 +68,7 @@ import -window root "$work/start.png"
 # The view and the chart begin below the menu bar, whose height is the
 # system's font's: the first row of the (black) chart.
 menu=$(convert "$work/start.png" -crop "1x$(( 60 * b ))+$(( X + 340 * b ))+$Y" +repage -depth 8 txt:- |
-       awk -F'[,:]' '/#000000/ { print $2; exit }')
+       awk -F'[,:]' '/#000000/ && !found { print $2; found = 1 }')
 [ -n "$menu" ] && [ "$menu" -gt $(( 10 * b )) ] || fail "no menu bar above the chart ($menu)"
 top=$(( Y + menu ))
 ok "at $dpi dpi the window is ${WIDTH}x$HEIGHT: blocks of $b, menu bar $menu"
@@ -175,7 +177,6 @@ done
 ok "a damaged file's message box shown and closed with Enter"
 
 close_program "$win"
-"$WINESERVER" -w
 if "$WINE" reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
     fail "the program left HKEY_CURRENT_USER\\Software\\QtProject in the registry"
 fi

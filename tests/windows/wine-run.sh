@@ -15,7 +15,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 shift
-build=$(cd "$(dirname "$program")" && while [ "$PWD" != / ] && [ ! -f CMakeCache.txt ]; do cd ..; done; pwd)
+# The build folder: the program's, or VIRESKA_BUILD_DIR for one outside it.
+build=${VIRESKA_BUILD_DIR:-$(cd "$(dirname "$program")" && while [ "$PWD" != / ] && [ ! -f CMakeCache.txt ]; do cd ..; done; pwd)}
 source "$build/wine-env.sh" # WINEPATH: the folders of the DLLs, written by CMake
 
 export WINEPREFIX=${VIRESKA_WINEPREFIX:-$build/wine-prefix}
