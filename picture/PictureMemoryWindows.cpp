@@ -63,14 +63,26 @@ PictureMemory AllocatePictureMemory(std::size_t bytes)
     return PictureMemory(static_cast<std::uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)));
 }
 
+// Locking a range faults its pages in without touching what they hold, as
+// Linux's MADV_POPULATE_WRITE does; unlocked at once, they stay, unpinned.
+// A lock must fit the process's minimum working set, which is raised once
+// by a step's size; where it cannot be, the decoder takes the faults itself.
 bool CanFaultPagesIn()
 {
-    return false;
+    static const bool can = [] {
+        SIZE_T minimum = 0, maximum = 0;
+        return GetProcessWorkingSetSize(GetCurrentProcess(), &minimum, &maximum) &&
+               SetProcessWorkingSetSize(GetCurrentProcess(), minimum + 2 * kHugePage, maximum + 2 * kHugePage);
+    }();
+    return can;
 }
 
-bool FaultPagesIn(std::uint8_t*, std::size_t)
+bool FaultPagesIn(std::uint8_t* data, std::size_t bytes)
 {
-    return false;
+    if (!VirtualLock(data, bytes))
+        return false;
+    VirtualUnlock(data, bytes);
+    return true;
 }
 
 } // namespace vireska
