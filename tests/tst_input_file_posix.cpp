@@ -1,6 +1,7 @@
 // Opening files on Linux: special files refused at once, names in any
 // encoding, and a file another program holds a lease on.
 #include "Bitmap.h"
+#include "LoadOutcome.h"
 #include "PictureFile.h"
 #include "SamePixels.h"
 #include "TestData.h"
@@ -32,16 +33,6 @@ std::string Bytes(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// The error a load gives, or nothing.
-QString LoadError(const std::string& file, Bitmap& picture)
-{
-    try {
-        ReadPictureFile(file, picture);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
 
 } // namespace
 
@@ -204,20 +195,10 @@ void TestInputFile::aLeasedFileWaitsForItsHolderBriefly()
     QCOMPARE(leased, 'y');
 
     Bitmap picture;
-    const auto start = std::chrono::steady_clock::now();
-    const QString loadError = LoadError(file, picture);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const TimedLoad load = LoadTimed(file, picture);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    QVERIFY2(took < std::chrono::milliseconds(maxMs),
-             qPrintable(QString::number(
-                 std::chrono::duration_cast<std::chrono::milliseconds>(took).count())));
-    if (error.isEmpty()) {
-        QVERIFY2(loadError.isEmpty(), qPrintable(loadError));
-        QVERIFY(SamePixels(picture, expected));
-    } else {
-        QCOMPARE(loadError, QStringLiteral("Cannot open file \"%1\"").arg(path) + error);
-    }
+    VerifyHeldLoad(load, maxMs, error, path, picture, expected);
 }
 
 QTEST_APPLESS_MAIN(TestInputFile)

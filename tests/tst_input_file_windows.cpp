@@ -2,6 +2,7 @@
 // names in any script, and a file another program holds open without
 // sharing it.
 #include "Bitmap.h"
+#include "LoadOutcome.h"
 #include "PictureFile.h"
 #include "SamePixels.h"
 #include "TestData.h"
@@ -21,17 +22,6 @@
 using namespace vireska;
 
 namespace {
-
-// The error a load gives, or nothing.
-QString LoadError(const std::string& file, Bitmap& picture)
-{
-    try {
-        ReadPictureFile(file, picture);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
 
 struct HandleCloser {
     void operator()(HANDLE h) const { CloseHandle(h); }
@@ -155,19 +145,9 @@ void TestInputFile::aFileHeldWithoutSharingWaitsBriefly()
         CloseHandle(held);
     });
     Bitmap picture;
-    const auto start = std::chrono::steady_clock::now();
-    const QString loadError = LoadError(file, picture);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const TimedLoad load = LoadTimed(file, picture);
     holder.join();
-    QVERIFY2(took < std::chrono::milliseconds(maxMs),
-             qPrintable(QString::number(
-                 std::chrono::duration_cast<std::chrono::milliseconds>(took).count())));
-    if (error.isEmpty()) {
-        QVERIFY2(loadError.isEmpty(), qPrintable(loadError));
-        QVERIFY(SamePixels(picture, expected));
-    } else {
-        QCOMPARE(loadError, QStringLiteral("Cannot open file \"%1\"").arg(path) + error);
-    }
+    VerifyHeldLoad(load, maxMs, error, path, picture, expected);
 }
 
 QTEST_APPLESS_MAIN(TestInputFile)

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "Djpeg.h"
 #include "FailingThreadStart.h"
+#include "LoadOutcome.h"
 #include "PictureError.h"
 #include "PictureFile.h"
 #include "SamePixels.h"
@@ -30,16 +31,6 @@ std::string Bytes(const QString& path)
     return path.toUtf8().toStdString();
 }
 
-// The error a load gives, or nothing.
-QString LoadError(const std::string& file, Bitmap& picture)
-{
-    try {
-        ReadPictureFile(file, picture);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
 
 QString ErrorOf(const std::string& file)
 {
@@ -249,24 +240,15 @@ void TestPictureFile::oversizedJpegIsRefusedBeforeDecoding()
 
 void TestPictureFile::largePicturesLoadWithoutHelperThreads_data()
 {
-    // Whether a helper thread starts for it here: the page-fault helper is
-    // Linux's alone, the bands of a file with restart markers run anywhere.
-#ifdef Q_OS_WIN
-    constexpr bool kPageFaultHelper = false;
-#else
-    constexpr bool kPageFaultHelper = true;
-#endif
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("helperStarts");
-    QTest::newRow("JPEG") << QStringLiteral("big.jpg") << kPageFaultHelper;
-    QTest::newRow("bitmap") << QStringLiteral("big.bmp") << kPageFaultHelper;
-    QTest::newRow("JPEG with restart markers") << QStringLiteral("bands.jpg") << true;
+    QTest::newRow("JPEG") << QStringLiteral("big.jpg");
+    QTest::newRow("bitmap") << QStringLiteral("big.bmp");
+    QTest::newRow("JPEG with restart markers") << QStringLiteral("bands.jpg");
 }
 
 void TestPictureFile::largePicturesLoadWithoutHelperThreads()
 {
     QFETCH(QString, name);
-    QFETCH(bool, helperStarts);
     // 1600 x 1200 x 3 bytes: above the 4 MiB from which a helper starts.
     QImage image(1600, 1200, QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y)
@@ -299,7 +281,7 @@ void TestPictureFile::largePicturesLoadWithoutHelperThreads()
     const QString error = LoadError(Bytes(path), withoutThreads);
     testing::FailThreadStart = false;
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(testing::RefusedThreadStarts > 0, helperStarts);
+    QVERIFY(testing::RefusedThreadStarts > 0);
     QVERIFY(SamePixels(withThreads, withoutThreads));
     if (name.endsWith(QStringLiteral(".bmp")))
         QCOMPARE(withoutThreads.Pixel(1599, 1199),

@@ -15,20 +15,7 @@ start_xvfb 2700x1700
 
 # A 400 x 350 picture whose every pixel tells where it is:
 # rgb(x mod 256, y mod 256, (3x + 5y) mod 256).
-python3 - "$work/where.bmp" <<'PY'
-import struct, sys
-w, h = 400, 350
-row = (3 * w + 3) & ~3
-data = bytearray()
-for y in reversed(range(h)):
-    line = bytearray()
-    for x in range(w):
-        line += bytes(((3 * x + 5 * y) % 256, y % 256, x % 256))
-    data += line + bytes(row - len(line))
-header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-open(sys.argv[1], "wb").write(header + info + data)
-PY
+python3 "$here/where_bmp.py" "$work/where.bmp" 400 350
 # Whether a region of a screenshot is made of whole b x b blocks of one colour.
 in_blocks() { # file w h x y (device pixels)
     convert "$1" -crop "$2x$3+$4+$5" +repage "$work/region.png"

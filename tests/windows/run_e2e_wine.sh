@@ -28,22 +28,8 @@ export WINEPREFIX="$VIRESKA_WINEPREFIX" WINEDEBUG=-all
 make_wine_prefix
 "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 
-python3 - "$work/where.bmp" <<'PY'
-import struct, sys
-# 400 x 350, every pixel telling where it is:
-# rgb(x mod 256, y mod 256, (3x + 5y) mod 256).
-w, h = 400, 350
-row = (3 * w + 3) & ~3
-data = bytearray()
-for y in reversed(range(h)):
-    line = bytearray()
-    for x in range(w):
-        line += bytes(((3 * x + 5 * y) % 256, y % 256, x % 256))
-    data += line + bytes(row - len(line))
-header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-open(sys.argv[1], "wb").write(header + info + data)
-PY
+# A 400 x 350 picture whose every pixel tells where it is.
+python3 "$here/where_bmp.py" "$work/where.bmp" 400 350
 printf 'no JPEG at all, whatever its name says' >"$work/damaged.jpg"
 colour_at() { printf '#%02X%02X%02X' $(( $1 % 256 )) $(( $2 % 256 )) $(( (3 * $1 + 5 * $2) % 256 )); }
 # A picture pixel's first device pixel, in the view.
