@@ -49,11 +49,13 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.vireska-drag-source"));
-    if (argc != 2) {
+    // The arguments as Qt reads them: on Windows from the UTF-16 command line.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: drag_source FILE\n");
         return 2;
     }
-    DragSource source(QString::fromLocal8Bit(argv[1]));
+    DragSource source(arguments.at(1));
     source.show();
     return app.exec();
 }

@@ -50,8 +50,6 @@ endforeach()
 
 # The real binary on Wayland under a headless sway, at output scales 1 and 2:
 # skipped (77) where the compositor or Qt's Wayland plugin is missing.
-add_executable(e2e_drag_source e2e/drag_source.cpp)
-target_link_libraries(e2e_drag_source PRIVATE Qt6::Widgets vireska_options)
 foreach(scale 1 2)
   add_test(NAME e2e_wayland_${scale}
     COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/e2e/run_wayland.py $<TARGET_FILE:vireska>

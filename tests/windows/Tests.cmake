@@ -27,8 +27,8 @@ foreach(scale "96 1" "144 2")
   list(GET scale 1 block)
   add_test(NAME e2e_wine_${dpi}dpi
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/run_e2e_wine.sh
-      ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR} ${dpi} ${block}
-      ${CMAKE_BINARY_DIR}/e2e_wine_${dpi}dpi.png)
+      ${CMAKE_CROSSCOMPILING_EMULATOR} ${CMAKE_BINARY_DIR} $<TARGET_FILE:e2e_drag_source>
+      ${dpi} ${block} ${CMAKE_BINARY_DIR}/e2e_wine_${dpi}dpi.png)
   set_tests_properties(e2e_wine_${dpi}dpi PROPERTIES LABELS e2e TIMEOUT 600)
 endforeach()
 add_test(NAME package_windows

@@ -4,15 +4,17 @@
 # its access keys, the help box, the open dialog, the picture's pixels in
 # whole blocks, read-outs at several pixels, a left click and a middle-click
 # segment on the chart, a right drag, the chart's read-out, a damaged file's
-# message box, and a normal exit that left nothing in the registry.
-# Usage: run_e2e_wine.sh WINE_RUN BUILD_DIR DPI BLOCK [SCREENSHOT]
+# message box, a drop from another Windows program of a photo named in
+# Polish and Chinese, and a normal exit that left nothing in the registry.
+# Usage: run_e2e_wine.sh WINE_RUN BUILD_DIR DRAG_SOURCE DPI BLOCK [SCREENSHOT]
 set -euo pipefail
 wine_run=$(realpath "$1")
 build=$(realpath "$2")
 export VIRESKA_BUILD_DIR="$build"
-dpi=$3
-b=$4
-shot=${5:-}
+drag_source=$(realpath "$3")
+dpi=$4
+b=$5
+shot=${6:-}
 self=$(cd "$(dirname "$0")" && pwd)
 here=$(cd "$self/../e2e" && pwd) # the X session's helpers
 work=$(mktemp -d)
@@ -161,6 +163,35 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 ok "a damaged file's message box shown and closed with Enter"
+
+# A drop from another program, as from Explorer: the photo opens, taken as
+# a copy.
+photo="$work/zdjęcie 照片.jpg"
+cp "$self/../data/jpeg/testorig.jpg" "$photo"
+"$wine_run" "$drag_source" "Z:$photo" >"$work/drag.log" 2>&1 &
+source_win=$(find_window '^drag source$' 60) || true
+[ -n "$source_win" ] || fail "the drag source showed no window"
+xdotool windowmove --sync "$source_win" $(( X + WIDTH + 40 )) "$Y"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$source_win" | sed 's/^/SOURCE_/')"
+xdotool mousemove $(( SOURCE_X + 40 )) $(( SOURCE_Y + 40 ))
+sleep 0.2
+xdotool mousedown 1
+for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $(( SOURCE_X + 40 - step * (SOURCE_X - X - 60 * b) / 8 )) $(( SOURCE_Y + 40 + step * 10 * b ))
+    sleep 0.15
+done
+xdotool mouseup 1
+for _ in $(seq 100); do grep -q . "$work/drag.log" 2>/dev/null && break; sleep 0.1; done
+sleep 0.5
+tr -d "\r" <"$work/drag.log" | grep -qx copy || fail "the drop was not taken as a copy: $(cat "$work/drag.log")"
+import -window root "$work/dropped.png"
+djpeg -dct float -outfile "$work/photo.ppm" "$photo"
+convert "$work/photo.ppm" -sample "$(( 100 * b ))%" "$work/photo-blocks.ppm"
+convert "$work/dropped.png" -crop "$(( 227 * b ))x$(( 149 * b ))+$X+$top" +repage "$work/shown.ppm"
+diff=$(compare -metric AE "$work/shown.ppm" "$work/photo-blocks.ppm" null: 2>&1) || true
+[ "$diff" = 0 ] || fail "the dropped photo is not shown ($diff device pixels differ)"
+ok "a drop from another program opened a photo named in Polish and Chinese, taken as a copy"
 
 close_program "$win"
 if "$WINE" reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
