@@ -1,22 +1,21 @@
 #include "InputBytes.h"
 
+#include "WideNames.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <windows.h>
 
 namespace {
 
-std::wstring TemporaryFile()
+const std::wstring& TemporaryName()
 {
-    wchar_t folder[MAX_PATH + 1] = {};
-    if (GetTempPathW(MAX_PATH + 1, folder) == 0)
-        std::abort();
-    return std::wstring(folder) + L"vireska-fuzz-" + std::to_wstring(GetCurrentProcessId()) + L".bmp";
-}
-
-const std::wstring& WideName()
-{
-    static const std::wstring name = TemporaryFile();
+    static const std::wstring name = [] {
+        wchar_t folder[MAX_PATH + 1] = {};
+        if (GetTempPathW(MAX_PATH + 1, folder) == 0)
+            std::abort();
+        return std::wstring(folder) + L"vireska-fuzz-" + std::to_wstring(GetCurrentProcessId()) + L".bmp";
+    }();
     return name;
 }
 
@@ -27,14 +26,10 @@ const std::wstring& WideName()
 std::string AsFile(const std::uint8_t* data, std::size_t size)
 {
     static const std::string name = [] {
-        std::atexit([] { DeleteFileW(WideName().c_str()); });
-        const std::wstring& wide = WideName();
-        std::string utf8(wide.size() * 3, '\0');
-        utf8.resize(std::size_t(WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(),
-                                                    int(utf8.size()), nullptr, nullptr)));
-        return utf8;
+        std::atexit([] { DeleteFileW(TemporaryName().c_str()); });
+        return vireska::Utf8Name(TemporaryName());
     }();
-    std::FILE* f = _wfopen(WideName().c_str(), L"wb");
+    std::FILE* f = _wfopen(TemporaryName().c_str(), L"wb");
     if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
         std::abort();
     return name;

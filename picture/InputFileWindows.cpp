@@ -1,6 +1,7 @@
 #include "InputFile.h"
 
 #include "PictureError.h"
+#include "WideNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,19 +17,6 @@
 namespace vireska {
 
 namespace {
-
-// File names travel through the program as UTF-8; Windows takes UTF-16, so
-// a name in any script opens, whatever the ANSI code page.
-std::wstring WideName(const std::string& name)
-{
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), int(name.size()),
-                                      nullptr, 0);
-    std::wstring wide(std::size_t(n), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name.data(), int(name.size()),
-                            wide.data(), n);
-    return wide;
-}
 
 // The C library's texts for the system's errors, as on Linux.
 int ErrnoOf(DWORD error)
@@ -82,6 +70,8 @@ std::mutex positionLock;
 
 FilePtr OpenInputFile(const std::string& fileName)
 {
+    // UTF-16 for the system, so that a name in any script opens, whatever
+    // the ANSI code page.
     const std::wstring name = WideName(fileName);
     if (name.empty() && !fileName.empty())
         Refuse(fileName, std::strerror(EILSEQ));

@@ -14,7 +14,7 @@ bool IsHugePageSize(std::size_t bytes)
 
 PageFaultAhead::PageFaultAhead(std::uint8_t* data, std::size_t bytes)
 {
-    if (!data || !IsHugePageSize(bytes) || !CanFaultPagesIn())
+    if (!data || !IsHugePageSize(bytes))
         return;
     // The thread only saves time: where it cannot be had (a thread limit,
     // no memory left for its stack) the decoder takes the faults itself.

@@ -32,11 +32,6 @@ PictureMemory AllocatePictureMemory(std::size_t bytes)
     return PictureMemory(p);
 }
 
-bool CanFaultPagesIn()
-{
-    return true;
-}
-
 bool FaultPagesIn(std::uint8_t* data, std::size_t bytes)
 {
     // Populates without writing (Linux 5.14 on); where the kernel has no

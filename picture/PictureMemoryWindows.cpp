@@ -66,20 +66,15 @@ PictureMemory AllocatePictureMemory(std::size_t bytes)
 // Locking a range faults its pages in without touching what they hold, as
 // Linux's MADV_POPULATE_WRITE does; unlocked at once, they stay, unpinned.
 // A lock must fit the process's minimum working set, which is raised once
-// by a step's size; where it cannot be, the decoder takes the faults itself.
-bool CanFaultPagesIn()
+// by two steps' size; where it cannot be, the decoder takes the faults itself.
+bool FaultPagesIn(std::uint8_t* data, std::size_t bytes)
 {
-    static const bool can = [] {
+    static const bool roomToLock = [] {
         SIZE_T minimum = 0, maximum = 0;
         return GetProcessWorkingSetSize(GetCurrentProcess(), &minimum, &maximum) &&
                SetProcessWorkingSetSize(GetCurrentProcess(), minimum + 2 * kHugePage, maximum + 2 * kHugePage);
     }();
-    return can;
-}
-
-bool FaultPagesIn(std::uint8_t* data, std::size_t bytes)
-{
-    if (!VirtualLock(data, bytes))
+    if (!roomToLock || !VirtualLock(data, bytes))
         return false;
     VirtualUnlock(data, bytes);
     return true;

@@ -10,7 +10,7 @@
 #include "PictureError.h"
 #include "PictureFile.h"
 #include "SamePixels.h"
-#include "SpecialFile.h"
+#include "NotARegularFile.h"
 #include "TestData.h"
 #include "TestPrinters.h"
 
@@ -248,7 +248,7 @@ void TestPicturePreview::unreadableFilesHaveNoPreview()
     else if (file == QLatin1String("@x.jpg"))
         path = dir.filePath(file.mid(1));
     else if (file == QLatin1String("@fifo.bmp"))
-        path = SpecialFile(dir, file.mid(1));
+        path = NotARegularFile(dir, file.mid(1));
     else if (file == QLatin1String("@huge.jpg")) // the frame header's height and width
         path = Patched(dir, TestData(QStringLiteral("jpeg/testorig.jpg")), file.mid(1),
                        FrameHeader(TestData(QStringLiteral("jpeg/testorig.jpg"))) + 5,

@@ -5,7 +5,7 @@
 #include "FailingThreadStart.h"
 #include "PeakMemory.h"
 #include "PreviewPane.h"
-#include "SpecialFile.h"
+#include "NotARegularFile.h"
 #include "TestData.h"
 
 #include <QApplication>
@@ -135,7 +135,7 @@ void TestPreviewPane::unreadableFilesShowNoPreview()
         if (file == QLatin1String("@x.jpg")) {
             QVERIFY(QDir(dir.path()).mkdir(file.mid(1)));
         } else if (file.startsWith(QLatin1String("@fifo"))) {
-            path = SpecialFile(dir, file.mid(1));
+            path = NotARegularFile(dir, file.mid(1));
             QVERIFY(!path.isEmpty());
         } else {
             QFile junk(path);
@@ -299,7 +299,7 @@ void TestPreviewPane::theProgramEndsAtOnceWhateverItPreviewed()
     if (file.startsWith(QLatin1Char('@'))) {
         path = dir.filePath(file.mid(1));
         if (file.startsWith(QLatin1String("@fifo"))) {
-            path = SpecialFile(dir, file.mid(1));
+            path = NotARegularFile(dir, file.mid(1));
             QVERIFY(!path.isEmpty());
         } else {
             QImage picture(6000, 4000, QImage::Format_RGB32);

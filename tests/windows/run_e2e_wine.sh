@@ -36,13 +36,20 @@ printf 'no JPEG at all, whatever its name says' >"$work/damaged.jpg"
 colour_at() { printf '#%02X%02X%02X' $(( $1 % 256 )) $(( $2 % 256 )) $(( (3 * $1 + 5 * $2) % 256 )); }
 # A picture pixel's first device pixel, in the view.
 at() { echo $(( X + $1 * b )) $(( top + $2 * b )); }
-# Points at a picture pixel as a hand does, coming from a pixel aside: Wine
-# hands on no move to where the pointer was last seen.
-point_at() {
-    xdotool mousemove $(( X + ($1 + 3) * b )) $(( top + ($2 + 2) * b ))
+# Moves the pointer to a screen position as a hand does, coming from a few
+# pixels aside: Wine hands on no move to where the pointer was last seen.
+move_to() {
+    xdotool mousemove $(( $1 + 3 * b )) $(( $2 + 2 * b ))
     sleep 0.2
-    xdotool mousemove $(at "$1" "$2")
-    sleep 0.2
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+}
+point_at() { move_to $(at "$1" "$2"); }
+# The colour of the chart read-out's swatch, the pointer at chart column $1.
+chart_swatch() {
+    move_to $(( X + (336 + $1) * b )) $(( top + 200 * b ))
+    import -window root "$work/chart.png"
+    pixel "$work/chart.png" $(( X + (336 + 322) * b )) $(( top + 30 * b ))
 }
 
 "$wine_run" "$folder/vireska.exe" >"$work/prog.log" 2>&1 &
@@ -86,12 +93,7 @@ ok "opened through Obraz > Otwórz; the view shows the picture in blocks of $b"
 # device pixel of its block too.
 for p in "10 20" "201 150" "99 3"; do
     set -- $p
-    # Wine hands on no move to where the pointer was last seen: come from
-    # a pixel aside.
-    xdotool mousemove $(( X + ($1 + 3) * b )) $(( top + ($2 + 2) * b ))
-    sleep 0.2
-    xdotool mousemove $(( X + ($1 + 1) * b - 1 )) $(( top + ($2 + 1) * b - 1 ))
-    sleep 0.4
+    move_to $(( X + ($1 + 1) * b - 1 )) $(( top + ($2 + 1) * b - 1 ))
     import -window root "$work/hover.png"
     swatch=$(pixel "$work/hover.png" $(( X + 300 * b )) $(( top + 90 * b )))
     [ "$swatch" = "$(colour_at "$1" "$2")" ] || fail "pixel ($1, $2) reads $swatch, not $(colour_at "$1" "$2")"
@@ -102,10 +104,7 @@ ok "the read-out shows the pixel under the pointer at three pixels"
 point_at 201 150
 xdotool click 1
 sleep 0.3
-xdotool mousemove $(( X + (336 + 10) * b )) $(( top + 200 * b ))
-sleep 0.4
-import -window root "$work/chart.png"
-sampled=$(pixel "$work/chart.png" $(( X + (336 + 322) * b )) $(( top + 30 * b )))
+sampled=$(chart_swatch 10)
 [ "$sampled" = "$(colour_at 201 150)" ] || fail "the click sampled $sampled, not pixel (201, 150)"
 ok "a left click sampled pixel (201, 150); the chart shows its read-out"
 
@@ -117,12 +116,7 @@ sleep 0.3
 point_at 40 70
 xdotool click 2
 sleep 0.3
-xdotool mousemove $(( X + (336 + 305) * b )) $(( top + 205 * b ))
-sleep 0.2
-xdotool mousemove $(( X + (336 + 300) * b )) $(( top + 200 * b ))
-sleep 0.4
-import -window root "$work/segment.png"
-newest=$(pixel "$work/segment.png" $(( X + (336 + 322) * b )) $(( top + 30 * b )))
+newest=$(chart_swatch 300)
 [ "$newest" = "$(colour_at 40 70)" ] || fail "after the segment the newest sample is $newest, not pixel (40, 70)"
 ok "a middle-click segment added its pixels"
 

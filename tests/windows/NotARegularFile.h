@@ -1,12 +1,12 @@
 #pragma once
 
-// A file that is no regular file, with the extension of `name`, in `dir`:
+// A file that is not a regular one, with the extension of `name`, in `dir`:
 // the console device, which Windows finds under CON with any extension in
 // any folder.
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-inline QString SpecialFile(const QTemporaryDir& dir, const QString& name)
+inline QString NotARegularFile(const QTemporaryDir& dir, const QString& name)
 {
     return dir.filePath(QStringLiteral("CON.") + QFileInfo(name).suffix());
 }
