@@ -11,7 +11,11 @@
 
 #include <chrono>
 #include <exception>
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 // The error a load gives, or nothing.
 inline QString LoadError(const std::string& file, vireska::Bitmap& picture)
@@ -50,4 +54,25 @@ inline void VerifyHeldLoad(const TimedLoad& load, int maxMs, const QString& erro
     } else {
         QCOMPARE(load.error, QStringLiteral("Cannot open file \"%1\"").arg(path) + error);
     }
+}
+
+// The message a load of `file` ends with ("read without an error" when it
+// loads), read on a thread of its own, so that a reader that blocks fails
+// the test instead of hanging it: none when it took longer than 10 s.
+inline std::optional<std::string> LoadMessageUnlessBlocked(const std::string& file)
+{
+    auto result = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> message = result->get_future();
+    std::thread([result, file] {
+        try {
+            vireska::Bitmap picture;
+            vireska::ReadPictureFile(file, picture);
+            result->set_value("read without an error");
+        } catch (const std::exception& e) {
+            result->set_value(e.what());
+        }
+    }).detach();
+    if (message.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        return std::nullopt;
+    return message.get();
 }

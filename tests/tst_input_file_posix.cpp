@@ -83,24 +83,12 @@ void TestInputFile::specialFilesAreRefusedAtOnce()
         QCOMPARE(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         close(s);
     }
-    // Read on a thread of its own, so that a reader that blocks fails the
-    // test instead of hanging it.
-    auto result = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> message = result->get_future();
-    std::thread([result, path] {
-        try {
-            Bitmap picture;
-            ReadPictureFile(path, picture);
-            result->set_value("read without an error");
-        } catch (const std::exception& e) {
-            result->set_value(e.what());
-        }
-    }).detach();
-    if (message.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    const std::optional<std::string> message = LoadMessageUnlessBlocked(path);
+    if (!message) {
         close(open(path.c_str(), O_WRONLY | O_NONBLOCK)); // lets a waiting FIFO reader go
         QFAIL("opening blocked");
     }
-    const std::string text = message.get();
+    const std::string text = *message;
     QVERIFY2(text.starts_with("Cannot open file \"" + path + "\""), text.c_str());
 }
 

@@ -70,22 +70,9 @@ void TestInputFile::devicesAreRefusedAtOnce()
         QVERIFY(QDir(dir.path()).mkdir(name));
     }
     const std::string file = path.toUtf8().toStdString();
-    // Read on a thread of its own, so that a reader that blocks fails the
-    // test instead of hanging it.
-    auto result = std::make_shared<std::promise<std::string>>();
-    std::future<std::string> message = result->get_future();
-    std::thread([result, file] {
-        try {
-            Bitmap picture;
-            ReadPictureFile(file, picture);
-            result->set_value("read without an error");
-        } catch (const std::exception& e) {
-            result->set_value(e.what());
-        }
-    }).detach();
-    QVERIFY2(message.wait_for(std::chrono::seconds(10)) == std::future_status::ready, "opening blocked");
-    const std::string text = message.get();
-    QCOMPARE(QString::fromStdString(text), QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path));
+    const std::optional<std::string> message = LoadMessageUnlessBlocked(file);
+    QVERIFY2(message, "opening blocked");
+    QCOMPARE(QString::fromStdString(*message), QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path));
 }
 
 void TestInputFile::fileNamesInAnyScriptOpen_data()
