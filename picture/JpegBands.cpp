@@ -468,10 +468,11 @@ bool Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes, std::u
             for (std::size_t k = 1; k < bands.size(); ++k)
                 jobs[k] = job(bands[k], {layout.starts[k - 1] + 1, layout.end}, true);
             found = true;
-        } catch (const std::exception&) { // no memory for the bands' buffers
-            return;
+            DecodeOtherBands(jobs, out, output);
+        } catch (const std::exception&) {
+            // No memory for the bands' buffers: the bands not decoded leave
+            // the file to the decode from the start.
         }
-        DecodeOtherBands(jobs, out, output);
     };
     {
         Helpers helpers;

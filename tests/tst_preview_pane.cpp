@@ -3,10 +3,11 @@
 #include "Bitmap.h"
 #include "DetachedWork.h"
 #include "FailingThreadStart.h"
+#include "NotARegularFile.h"
 #include "PeakMemory.h"
 #include "PreviewPane.h"
-#include "NotARegularFile.h"
 #include "TestData.h"
+#include "ThreadLimit.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,7 +23,6 @@
 
 #include <chrono>
 #include <cstdio>
-
 
 using namespace vireska;
 
@@ -63,14 +63,16 @@ void TestPreviewPane::showsTheSelectedPicture_data()
     QTest::addColumn<QString>("format");
     QTest::newRow("JPEG, by the program's decoder") << "jpg";
     QTest::newRow("bitmap, by the program's decoder") << "bmp";
-    QTest::newRow("PNG, by Qt's reader") << "png";
+    QTest::newRow("icon, by Qt's reader") << "ico";
 }
 
 void TestPreviewPane::showsTheSelectedPicture()
 {
     QFETCH(QString, format);
     QTemporaryDir dir;
-    QImage picture(900, 600, QImage::Format_RGB32);
+    // An icon has at most 256 x 256 pixels.
+    QImage picture = format == QLatin1String("ico") ? QImage(240, 160, QImage::Format_RGB32)
+                                                    : QImage(900, 600, QImage::Format_RGB32);
     picture.fill(QColor(40, 160, 90));
     const QString path = dir.filePath(QStringLiteral("solid.") + format);
     QVERIFY(picture.save(path, nullptr, 95));
@@ -283,18 +285,38 @@ void TestPreviewPane::withoutThreadsThereIsNoPreview()
 void TestPreviewPane::theProgramEndsAtOnceWhateverItPreviewed_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("refuseThreads");
-    QTest::newRow("a preview whose thread did not start") << "jpeg/testorig.jpg" << true;
-    QTest::newRow("a FIFO named x.jpeg") << "@fifo.jpeg" << false;
-    QTest::newRow("a FIFO named x.png") << "@fifo.png" << false;
-    QTest::newRow("a large photo, closed while previewing") << "@big.jpg" << false;
+    QTest::addColumn<QString>("threads"); // which starts fail
+    QTest::addColumn<QString>("preview"); // "shown", "none", or "" for either
+    QTest::newRow("a preview whose thread did not start") << "jpeg/testorig.jpg"
+                                                          << "--refuse-threads"
+                                                          << "none";
+    QTest::newRow("a 4096 x 2304 photo, no thread but the preview's starting")
+        << "@photo.jpg"
+        << "--refuse-threads-off-main"
+        << "shown";
+    QTest::newRow("a 4096 x 2304 photo under a real thread limit") << "@photo.jpg"
+                                                                   << "--thread-limit"
+                                                                   << "shown";
+    QTest::newRow("a FIFO named x.jpeg") << "@fifo.jpeg"
+                                         << ""
+                                         << "none";
+    QTest::newRow("a FIFO named x.png") << "@fifo.png"
+                                        << ""
+                                        << "none";
+    QTest::newRow("a large photo, closed while previewing") << "@big.jpg"
+                                                            << ""
+                                                            << "";
 }
 
 void TestPreviewPane::theProgramEndsAtOnceWhateverItPreviewed()
 {
     QFETCH(QString, file);
-    QFETCH(bool, refuseThreads);
+    QFETCH(QString, threads);
+    QFETCH(QString, preview);
     QTemporaryDir dir;
+    // Readable by whoever the program becomes under a real thread limit.
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther |
+                                                  QFile::ExeOther));
     QString path = TestData(file);
     if (file.startsWith(QLatin1Char('@'))) {
         path = dir.filePath(file.mid(1));
@@ -302,7 +324,9 @@ void TestPreviewPane::theProgramEndsAtOnceWhateverItPreviewed()
             path = NotARegularFile(dir, file.mid(1));
             QVERIFY(!path.isEmpty());
         } else {
-            QImage picture(6000, 4000, QImage::Format_RGB32);
+            // Large enough that Qt would scale its preview on its pool.
+            const bool big = file == QLatin1String("@big.jpg");
+            QImage picture(big ? 6000 : 4096, big ? 4000 : 2304, QImage::Format_RGB32);
             picture.fill(Qt::darkCyan);
             QVERIFY(picture.save(path, nullptr, 90));
         }
@@ -312,14 +336,18 @@ void TestPreviewPane::theProgramEndsAtOnceWhateverItPreviewed()
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{QStringLiteral("--preview-then-quit"), path};
-    if (refuseThreads)
-        arguments << QStringLiteral("--refuse-threads");
+    if (!threads.isEmpty())
+        arguments << threads;
     program.start(QCoreApplication::applicationFilePath(), arguments);
     QVERIFY(program.waitForStarted());
     QByteArray said;
-    while (!said.contains("closing") && program.waitForReadyRead(10000))
+    while (!said.contains('\n') && program.waitForReadyRead(10000))
         said += program.readAllStandardOutput();
-    QVERIFY2(said.contains("closing"), said.constData());
+    if (said.startsWith("no thread limit")) {
+        program.waitForFinished();
+        QSKIP("No thread limit can be set here");
+    }
+    QVERIFY2(said.startsWith("closing"), said.constData());
     QElapsedTimer sinceClosed;
     sinceClosed.start();
     const bool ended = program.waitForFinished(5000);
@@ -329,31 +357,40 @@ void TestPreviewPane::theProgramEndsAtOnceWhateverItPreviewed()
     QVERIFY2(ended, "the program did not end");
     QCOMPARE(program.exitCode(), 0);
     QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+    if (!preview.isEmpty())
+        QCOMPARE(said.trimmed(), "closing, preview " + preview.toLatin1());
 }
 
 namespace {
 
 // The child of theProgramEndsAtOnceWhateverItPreviewed: a window with the
-// pane previews a file (with thread starts refused, if asked), closes, and
-// the program ends as any does.
+// pane previews a file (with thread starts refused, if asked: all, or all
+// but the preview's own, or by a real limit), closes, and the program ends
+// as any does. Says whether the pane showed a picture.
 int PreviewThenQuit(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString path = QString::fromLocal8Bit(argv[2]);
-    const bool refuseThreads = argc > 3 && qstrcmp(argv[3], "--refuse-threads") == 0;
+    const QByteArray threads = argc > 3 ? QByteArray(argv[3]) : QByteArray();
     auto* window = new QWidget;
     auto* pane = new PreviewPane(kSide, window);
     window->show();
     bool shown = false;
     QObject::connect(pane, &PreviewPane::PreviewShown, [&] { shown = true; });
-    testing::FailThreadStart = refuseThreads;
+    if (threads == "--thread-limit" && !LimitThreadStarts(1)) {
+        std::fputs("no thread limit\n", stdout);
+        return 0;
+    }
+    testing::FailThreadStart = threads == "--refuse-threads";
+    testing::FailThreadStartOffMainThread = threads == "--refuse-threads-off-main";
     pane->ShowPreviewOf(path);
     testing::FailThreadStart = false;
     // A big photo is still previewing after 50 ms; a FIFO never gets one.
     (void)QTest::qWaitFor([&] { return shown; },
-                          path.endsWith(QLatin1String("big.jpg")) ? 50 : 1000);
+                          path.endsWith(QLatin1String("big.jpg")) ? 50 : 5000);
+    const bool picture = !pane->pixmap().isNull();
     delete window;
-    std::fputs("closing\n", stdout);
+    std::printf("closing, preview %s\n", picture ? "shown" : "none");
     std::fflush(stdout);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "FileName.h"
 #include "InputFile.h"
 #include "PictureFile.h"
+#include "ShrinkImage.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -19,11 +20,13 @@ namespace vireska {
 
 namespace {
 
-// Another kind of picture, by Qt's readers, from the file opened already (a
-// regular one): only once its header gave a size that could be opened, and
-// at most that much for Qt to allocate, so that no header can claim memory
-// a picture could not have. Nothing when `stop` was set before.
-std::optional<QImage> ReadWithQt(std::FILE* file, int side, const std::atomic<bool>& stop)
+// Another kind of picture (an icon), by Qt's readers, from the file opened
+// already (a regular one): only once its header gave a size small enough for
+// Qt to read and convert it on this thread alone (see ShrinkToFit), which
+// every icon is, and at most that much for Qt to allocate, so that no header
+// can claim memory a picture could not have. Nothing when `stop` was set
+// before.
+std::optional<QImage> ReadWithQt(std::FILE* file, const std::atomic<bool>& stop)
 {
     static const bool limited = [] {
         QImageReader::setAllocationLimit(int(kMaxPixels * 4 >> 20)); // 32-bit pixels
@@ -35,13 +38,8 @@ std::optional<QImage> ReadWithQt(std::FILE* file, int side, const std::atomic<bo
         return QImage();
     QImageReader reader(&device);
     const QSize size = reader.size();
-    if (!size.isValid())
+    if (!size.isValid() || qsizetype(size.width()) * size.height() >= kQtConvertsAloneBelow)
         return QImage();
-    CheckPictureSize(size.width(), size.height());
-    if (size.width() > side || size.height() > side) {
-        // Decoding at the smaller size keeps big pictures quick.
-        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio));
-    }
     if (stop.load())
         return std::nullopt;
     return reader.read();
@@ -61,18 +59,16 @@ std::optional<QImage> MakePreview(const QString& path, int side, const std::atom
         if (!kind)
             return std::nullopt;
         if (*kind != PictureKind::Unsupported) {
-            image = ImageOf(picture).copy();
+            image = ShrinkToFit(ImageOf(picture), side).copy(); // the picture goes
         } else {
-            std::optional<QImage> other = ReadWithQt(file.get(), side, stop);
+            std::optional<QImage> other = ReadWithQt(file.get(), stop);
             if (!other)
                 return std::nullopt;
-            image = std::move(*other);
+            image = ShrinkToFit(*other, side);
         }
     } catch (const std::exception&) {
         return QImage(); // what cannot be opened has no preview
     }
-    if (image.width() > side || image.height() > side)
-        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 

@@ -16,9 +16,10 @@ namespace vireska {
 // A bitmap, or a JPEG whatever its name, is previewed by the program's own
 // decoders, small and fast (a JPEG at a DCT scale, a bitmap
 // from only the rows it shows), so that it shows what opening the file
-// would give; other pictures by Qt's readers at a scaled size. Only regular
-// files are read, opened without blocking, and no more of them than their
-// pictures need; what cannot be read has no preview.
+// would give; other pictures (icons) by Qt's readers, up to a size Qt reads
+// without its thread pool. Shrunk to fit here, on the calling thread. Only
+// regular files are read, opened without blocking, and no more of them than
+// their pictures need; what cannot be read has no preview.
 std::optional<QImage> MakePreview(const QString& path, int side, const std::atomic<bool>& stop);
 
 // The open dialog's preview pane. Previews are made on detached worker

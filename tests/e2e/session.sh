@@ -31,13 +31,21 @@ wait_gone() { # name seconds
     done
     return 1
 }
+# A program's own window by its title: mapped, and listing WM_DELETE_WINDOW
+# in its WM_PROTOCOLS, as a top-level window a user can close does. Qt's
+# xcb plugin first makes an unmapped 1x1 client-leader window titled with
+# the application's name, which a search by title alone can return.
 # Retried rather than --sync: a search fails outright when a window (a menu
 # closing, say) goes away while xdotool looks at it.
 find_window() { # name seconds
-    local found
+    local candidate
     for _ in $(seq "$(( $2 * 10 ))"); do
-        found=$(xdotool search --name "$1" 2>/dev/null | head -n 1) || true
-        [ -n "$found" ] && { echo "$found"; return 0; }
+        for candidate in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            if xprop -id "$candidate" WM_PROTOCOLS 2>/dev/null | grep -q WM_DELETE_WINDOW; then
+                echo "$candidate"
+                return 0
+            fi
+        done
         sleep 0.1
     done
     return 1

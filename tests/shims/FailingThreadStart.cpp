@@ -8,11 +8,20 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 namespace vireska::testing {
 
 std::atomic<bool> FailThreadStart{false};
+std::atomic<bool> FailThreadStartOffMainThread{false};
 std::atomic<int> RefusedThreadStarts{0};
+
+namespace {
+
+// Static objects are made on the main thread, in a test or a preloaded shim.
+const std::thread::id kMainThread = std::this_thread::get_id();
+
+} // namespace
 
 } // namespace vireska::testing
 
@@ -21,7 +30,9 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 {
     using namespace vireska::testing;
     const bool fromEnvironment = std::getenv("VIRESKA_FAIL_THREADS") != nullptr;
-    if (FailThreadStart.load() || fromEnvironment) {
+    const bool offMain =
+        FailThreadStartOffMainThread.load() && std::this_thread::get_id() != kMainThread;
+    if (FailThreadStart.load() || offMain || fromEnvironment) {
         // A preloaded shim has no other way to show that it took part.
         if (RefusedThreadStarts.fetch_add(1) == 0 && fromEnvironment)
             SayThreadStartRefused();

@@ -6,6 +6,9 @@ namespace vireska::testing {
 
 // While set, every new thread fails to start with EAGAIN.
 extern std::atomic<bool> FailThreadStart;
+// While set, threads started by any thread but the main one fail so: a
+// worker may start, but not the helpers it would start (Qt's pool's).
+extern std::atomic<bool> FailThreadStartOffMainThread;
 // How many starts were refused.
 extern std::atomic<int> RefusedThreadStarts;
 

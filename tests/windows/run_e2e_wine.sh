@@ -145,7 +145,7 @@ ok "a right drag moved the picture by (20, 10); the status bar shows it"
 open_by_menu "$win" "Z:$work/damaged.jpg"
 box=""
 for _ in $(seq 100); do
-    box=$(xdotool search --name '^Vireska$' 2>/dev/null | grep -vx "$win" | head -n 1) || true
+    box=$(xdotool search --onlyvisible --name '^Vireska$' 2>/dev/null | grep -vx "$win" | head -n 1) || true
     [ -n "$box" ] && break
     sleep 0.1
 done
@@ -153,7 +153,7 @@ done
 xdotool windowfocus --sync "$box"
 xdotool key Return
 for _ in $(seq 100); do
-    xdotool search --name '^Vireska$' 2>/dev/null | grep -vxq "$win" || break
+    xdotool search --onlyvisible --name '^Vireska$' 2>/dev/null | grep -vxq "$win" || break
     sleep 0.1
 done
 ok "a damaged file's message box shown and closed with Enter"
