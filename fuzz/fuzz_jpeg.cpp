@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes through the JPEG decoder, the picture and the
 // preview.
 #include "Decoding.h"
+#include "JpegFirstScan.h"
 #include "JpegReader.h"
 
 #include <cstddef>
@@ -55,6 +56,23 @@ bool SamePixels(const vireska::Bitmap& a, const vireska::Bitmap& b)
     return true;
 }
 
+// The first-scan preview shows libjpeg's pixels or leaves the file to it,
+// and refuses where libjpeg does.
+void CompareFirstScanWithLibjpeg(const std::uint8_t* data, std::size_t size)
+{
+    vireska::Bitmap fast(vireska::PixelFormat::Bgr24), reference(vireska::PixelFormat::Bgr24);
+    auto outcome = vireska::FirstScanOutcome::LeftToLibjpeg;
+    const std::string fastError =
+        Refusal([&] { outcome = vireska::ReadFirstScanPreview(data, size, 1, fast, nullptr); });
+    if (fastError.empty() && outcome == vireska::FirstScanOutcome::LeftToLibjpeg)
+        return;
+    const std::string referenceError =
+        Refusal([&] { vireska::ReadJpegPreviewByLibjpeg(data, size, 1, reference); });
+    if (fastError.empty() != referenceError.empty() ||
+        (fastError.empty() && !SamePixels(fast, reference)))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -77,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // At 1/8 whatever the picture's size: a progressive file's first scans.
     DecodeExpectingRefusals(
         [&](vireska::Bitmap& preview) { vireska::ReadJpegPreview(data, size, 1, preview); });
+    CompareFirstScanWithLibjpeg(data, size);
     return 0;
 }

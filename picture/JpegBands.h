@@ -1,27 +1,15 @@
 #pragma once
 
+#include "JpegBytes.h"
 #include "JpegLibrary.h"
 #include "RowsDone.h"
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 
 namespace vireska {
 
 class Bitmap;
-
-// A JPEG stream's bytes, at offsets from its start: in memory, or in a file
-// read with pread (which leaves the file's own position alone).
-struct JpegBytes {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-    int fd = -1;
-    std::uint64_t base = 0; // where the stream starts in the file
-
-    // Up to n bytes from offset on; fewer at the end or on a read error.
-    std::size_t Read(std::uint64_t offset, unsigned char* to, std::size_t n) const;
-};
 
 // Decodes a sequential JPEG whose restart markers fall at the starts of MCU
 // rows in bands of those rows side by side, up to `bands` of them (0: one

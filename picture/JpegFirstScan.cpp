@@ -15,17 +15,23 @@ namespace vireska {
 
 namespace {
 
-// Ways out of the decoding below: a file it leaves to libjpeg, and the end
-// of the data.
+// Ways out of the decoding below: a file it leaves to libjpeg, the end of
+// the data, and a stop.
 struct LeaveToLibjpeg {};
 struct EndOfData {};
+struct Stopped {};
+
+constexpr std::size_t kStep = std::size_t(64) << 10;
 
 // The bytes of a file from its start, read in large steps with pread; or
-// bytes in memory.
+// bytes in memory, taken in the same steps. `stop` is looked at before each.
 class ByteSource {
 public:
-    explicit ByteSource(int fd) : fd_(fd), buffer_(std::size_t(64) << 10) {}
-    ByteSource(const unsigned char* data, std::size_t size) : data_(data), end_(size) {}
+    ByteSource(int fd, const std::atomic<bool>* stop) : fd_(fd), buffer_(kStep), stop_(stop) {}
+    ByteSource(const unsigned char* data, std::size_t size, const std::atomic<bool>* stop)
+        : memory_(data), size_(size), stop_(stop)
+    {
+    }
 
     unsigned Next()
     {
@@ -42,13 +48,19 @@ public:
 private:
     bool Fill()
     {
-        if (fd_ < 0)
-            return false;
-        const long long n = ReadUpTo(fd_, offset_, buffer_.data(), buffer_.size());
+        if (stop_ && stop_->load(std::memory_order_relaxed))
+            throw Stopped{};
+        long long n = 0;
+        if (fd_ < 0) {
+            n = (long long)std::min<std::uint64_t>(kStep, size_ - std::min(offset_, size_));
+            data_ = memory_ + offset_;
+        } else {
+            n = ReadUpTo(fd_, offset_, buffer_.data(), buffer_.size());
+            data_ = buffer_.data();
+        }
         if (n <= 0)
             return false; // a read error ends the data as the end of the file does
         offset_ += std::uint64_t(n);
-        data_ = buffer_.data();
         at_ = 0;
         end_ = std::size_t(n);
         return true;
@@ -56,6 +68,9 @@ private:
 
     int fd_ = -1;
     std::vector<unsigned char> buffer_;
+    const unsigned char* memory_ = nullptr;
+    std::uint64_t size_ = 0;
+    const std::atomic<bool>* stop_;
     const unsigned char* data_ = nullptr;
     std::size_t at_ = 0, end_ = 0;
     std::uint64_t offset_ = 0;
@@ -71,23 +86,35 @@ struct HuffmanTable {
     std::array<std::uint8_t, 256> symbols{};
 };
 
+// Whether codes of these lengths fit, as libjpeg requires of a table it uses:
+// no more than each length allows, and none all ones.
+bool CodesFit(const std::array<int, 17>& counts)
+{
+    std::int64_t code = 0;
+    for (int length = 1; length <= 16; ++length) {
+        code += counts[std::size_t(length)];
+        if (counts[std::size_t(length)] > 0 && code >= std::int64_t(1) << length)
+            return false;
+        code <<= 1;
+    }
+    return true;
+}
+
 void BuildTable(HuffmanTable& t, const std::array<int, 17>& counts)
 {
+    if (!CodesFit(counts))
+        throw LeaveToLibjpeg{};
     t.fast.fill(0);
     int code = 0, k = 0;
     for (int length = 1; length <= 16; ++length) {
         t.firstIndex[std::size_t(length)] = k - code;
         for (int i = 0; i < counts[std::size_t(length)]; ++i, ++k, ++code) {
-            if (code >= 1 << length)
-                throw LeaveToLibjpeg{}; // more codes than the length allows
             if (length <= 9)
                 for (int fill = 0; fill < 1 << (9 - length); ++fill)
                     t.fast[std::size_t(code << (9 - length) | fill)] =
                         std::uint16_t(length << 8 | t.symbols[std::size_t(k)]);
         }
         t.maxCode[std::size_t(length)] = counts[std::size_t(length)] > 0 ? code - 1 : -1;
-        if (counts[std::size_t(length)] > 0 && code >= 1 << length)
-            throw LeaveToLibjpeg{}; // an all-ones code, which libjpeg refuses
         code <<= 1;
     }
     t.defined = true;
@@ -119,14 +146,9 @@ public:
         real_ -= n;
     }
     bool Short() const { return short_; }
-    // A new segment after a restart marker; one that is empty at once stays
-    // short, as libjpeg leaves it.
-    void Restart()
-    {
-        short_ = false;
-        Peek(1);
-        short_ = real_ == 0;
-    }
+    // A new segment after a restart marker. As libjpeg, it starts with data
+    // again even when it is empty: its first MCU then reads zero bits.
+    void Restart() { short_ = false; }
     bool Ended() const { return ended_; }
     unsigned Get(int n)
     {
@@ -217,7 +239,10 @@ struct Component {
     int blocksWide = 0, blocksHigh = 0; // the component's own blocks
     int storedWide = 0;                 // blocks a row, whole MCUs
     std::vector<std::uint8_t> samples;  // a block's DC as a sample
-    bool hasDc = false;
+    bool hasDc = false, quantLatched = false;
+    // libjpeg scales this component up by its inverse DCT (2 x 2 samples a
+    // block), not by upsampling: subsampled by 2 both ways.
+    bool twoByTwo = false;
     int quantDc = 0, dcTable = 0;
     std::int64_t predictor = 0;
 };
@@ -254,6 +279,18 @@ std::uint8_t RangeLimit(int value)
                         : index < 512 ? 255
                         : index < 896 ? 0
                                       : index - 896);
+}
+
+// What libjpeg-turbo's 2 x 2 inverse DCT makes of a block with only its DC,
+// in its SIMD code (jidctred-sse2.asm, which the x86-64 builds use): the
+// product in 16 bits, shifted in 32, the sample clamped where the C code's
+// table would wrap. Within a sample's range both give the same.
+std::uint8_t TwoByTwoDc(std::int64_t coefficient, int quant)
+{
+    const std::int16_t product = std::int16_t(coefficient * quant);
+    const std::uint32_t shifted = std::uint32_t(std::int32_t(product) * 4) << 15;
+    const std::int32_t descaled = std::int32_t(shifted + (std::uint32_t(1) << 19)) >> 20;
+    return std::uint8_t(std::clamp(descaled, -128, 127) + 128);
 }
 
 class FirstScanDecoder {
@@ -339,7 +376,8 @@ private:
         for (unsigned i = 0; i < kept; ++i)
             head[i] = static_cast<unsigned char>(bytes_.Next());
         bytes_.Skip(n - kept);
-        if (marker == 0xe0 && kept >= 5 && std::memcmp(head.data(), "JFIF", 5) == 0)
+        // libjpeg takes a JFIF marker only with all 14 bytes of its header.
+        if (marker == 0xe0 && n >= 14 && std::memcmp(head.data(), "JFIF", 5) == 0)
             jfif_ = true;
         if (marker == 0xee && kept >= 12 && std::memcmp(head.data(), "Adobe", 5) == 0) {
             adobe_ = true;
@@ -371,13 +409,6 @@ private:
                     throw LeaveToLibjpeg{};
             components_.push_back(c);
         }
-        // libjpeg's choice of colour space: RGB only where the file says so.
-        if (count == 3) {
-            const bool rgbIds =
-                components_[0].id == 'R' && components_[1].id == 'G' && components_[2].id == 'B';
-            if (adobe_ ? adobeTransform_ == 0 : !jfif_ && rgbIds)
-                throw LeaveToLibjpeg{};
-        }
         CheckPictureSize(width_, height_);
         if ((std::int64_t(std::max(width_, height_)) + 7) / 8 < side_)
             throw LeaveToLibjpeg{}; // a preview at a larger scale than 1/8
@@ -390,6 +421,16 @@ private:
         for (Component& c : components_) {
             if (maxH_ % c.h != 0 || maxV_ % c.v != 0)
                 throw LeaveToLibjpeg{}; // sampling ratios libjpeg scales otherwise
+            // libjpeg's choice of inverse DCT size at 1/8 (jdmaster.c): up
+            // by 2 while the sampling is a further 2 below the largest both
+            // ways. 4 x 4 is left to it.
+            int idctSize = 1;
+            while (idctSize < 8 && maxH_ % (c.h * idctSize * 2) == 0 &&
+                   maxV_ % (c.v * idctSize * 2) == 0)
+                idctSize *= 2;
+            if (idctSize > 2)
+                throw LeaveToLibjpeg{};
+            c.twoByTwo = idctSize == 2;
             const std::int64_t samplesWide = (std::int64_t(width_) * c.h + maxH_ - 1) / maxH_;
             const std::int64_t samplesHigh = (std::int64_t(height_) * c.v + maxV_ - 1) / maxV_;
             c.blocksWide = int((samplesWide + 7) / 8);
@@ -398,7 +439,20 @@ private:
             // What a zero coefficient shows, for blocks the data never reaches.
             c.samples.assign(std::size_t(c.storedWide) * std::size_t(mcusHigh_ * c.v),
                              RangeLimit(0));
+            blocks_ += std::int64_t(c.samples.size());
         }
+    }
+
+    // libjpeg's choice of colour space, made when the first scan starts
+    // (markers between the frame and it count): JFIF means YCbCr, else an
+    // Adobe marker's transform says, else the ids R, G, B mean RGB.
+    void ChooseColours()
+    {
+        if (components_.size() != 3)
+            return;
+        const bool rgbIds =
+            components_[0].id == 'R' && components_[1].id == 'G' && components_[2].id == 'B';
+        rgb_ = !jfif_ && (adobe_ ? adobeTransform_ == 0 : rgbIds);
     }
 
     void ReadHuffmanTables()
@@ -416,8 +470,9 @@ private:
             if (total > 256 || unsigned(total) > n || (which >> 4) > 1 || (which & 15) > 3)
                 throw LeaveToLibjpeg{};
             n -= unsigned(total);
-            if (which >> 4 == 1) { // AC: not needed for the DC
+            if (which >> 4 == 1) { // AC: not decoded, but libjpeg refuses a scan's bad one
                 bytes_.Skip(unsigned(total));
+                acTables_[which & 15] = CodesFit(counts);
                 continue;
             }
             HuffmanTable& t = dcTables_[which & 15];
@@ -445,7 +500,7 @@ private:
     }
 
     // A scan: the first of its components' DC is decoded, any other is
-    // skipped. False when stopped.
+    // skipped. What libjpeg would refuse is left to it. False when stopped.
     bool ReadScan()
     {
         const unsigned n = Length();
@@ -454,31 +509,58 @@ private:
             throw LeaveToLibjpeg{};
         std::vector<Component*> inScan;
         std::vector<unsigned> tables;
+        int blocksInMcu = 0;
         for (unsigned i = 0; i < count; ++i) {
             const int id = int(bytes_.Next());
             const unsigned selectors = bytes_.Next();
-            auto it = std::find_if(components_.begin(), components_.end(),
-                                   [id](const Component& c) { return c.id == id; });
-            if (it == components_.end())
+            // As libjpeg looks a component up (jdmarker.c get_sos): the frame's
+            // k-th component is passed over once the scan's k-th is known,
+            // which refuses most scans out of the frame's order.
+            Component* found = nullptr;
+            for (std::size_t k = 0; k < components_.size() && !found; ++k)
+                if (components_[k].id == id && k >= inScan.size())
+                    found = &components_[k];
+            if (!found || std::find(inScan.begin(), inScan.end(), found) != inScan.end())
                 throw LeaveToLibjpeg{};
-            inScan.push_back(&*it);
-            tables.push_back(selectors >> 4);
+            inScan.push_back(found);
+            tables.push_back(selectors);
+            blocksInMcu += found->h * found->v;
         }
         const unsigned ss = bytes_.Next(), se = bytes_.Next(), approximation = bytes_.Next();
         const unsigned ah = approximation >> 4, al = approximation & 15;
-        if (ss != 0 || ah != 0) {
+        CheckProgression(inScan, ss, se, ah, al, blocksInMcu);
+        if (!scanSeen_)
+            ChooseColours();
+        scanSeen_ = true;
+        // Each component's quantisation table is latched at its first scan.
+        for (Component* c : inScan)
+            if (!c->quantLatched) {
+                if (quantDc_[std::size_t(c->quantTable)] < 0)
+                    throw LeaveToLibjpeg{};
+                c->quantDc = quantDc_[std::size_t(c->quantTable)];
+                c->quantLatched = true;
+            }
+        if (ss != 0) {
+            for (std::size_t i = 0; i < inScan.size(); ++i)
+                if ((tables[i] & 15) > 3 || !acTables_[tables[i] & 15])
+                    throw LeaveToLibjpeg{};
             SkipScanData();
             return true;
         }
-        if (se != 0 || al > 13)
-            throw LeaveToLibjpeg{};
+        if (ah != 0) {
+            // A DC refinement before the first DC scan is what libjpeg shows.
+            for (const Component* c : inScan)
+                if (!c->hasDc)
+                    throw LeaveToLibjpeg{};
+            SkipScanData();
+            return true;
+        }
         for (std::size_t i = 0; i < inScan.size(); ++i) {
             Component& c = *inScan[i];
-            if (c.hasDc || tables[i] > 3 || !dcTables_[tables[i]].defined ||
-                quantDc_[std::size_t(c.quantTable)] < 0)
+            const unsigned table = tables[i] >> 4;
+            if (c.hasDc || table > 3 || !dcTables_[table].defined)
                 throw LeaveToLibjpeg{};
-            c.dcTable = int(tables[i]);
-            c.quantDc = quantDc_[std::size_t(c.quantTable)]; // latched, as libjpeg does
+            c.dcTable = int(table);
             c.predictor = 0;
         }
         if (!DecodeDcScan(inScan, int(al)))
@@ -488,9 +570,29 @@ private:
         return true;
     }
 
+    // The scan parameters libjpeg accepts in a progressive file (an error
+    // there ends its decode): one component a scan but for DC, at most 10
+    // blocks an MCU, a band within the block, refinements one bit at a time.
+    static void CheckProgression(const std::vector<Component*>& inScan, unsigned ss, unsigned se,
+                                 unsigned ah, unsigned al, int blocksInMcu)
+    {
+        const bool bad = (ss == 0 ? se != 0 : ss > se || se >= 64 || inScan.size() != 1) ||
+                         (ah != 0 && al != ah - 1) || al > 13 ||
+                         (inScan.size() > 1 && blocksInMcu > 10);
+        if (bad)
+            throw LeaveToLibjpeg{};
+    }
+
+    // Past a scan not decoded here, to the marker after it. No coding of its
+    // blocks takes more than 432 bytes a block (64 coefficients of 16 + 11
+    // bits, every byte stuffed), and a restart marker an MCU: more is not a
+    // picture's, and libjpeg decides what it is.
     void SkipScanData()
     {
-        for (;;) {
+        const std::int64_t limit = blocks_ * (432 + 2) + 4096;
+        for (std::int64_t read = 0;; ++read) {
+            if (read > limit)
+                throw LeaveToLibjpeg{};
             unsigned byte = bytes_.Next();
             if (byte != 0xff)
                 continue;
@@ -520,7 +622,8 @@ private:
         // The coefficient is a JCOEF; dequantised, descaled by 8, centred.
         const std::int64_t coefficient = std::int16_t(c.predictor * (std::int64_t(1) << al));
         c.samples[std::size_t(by) * std::size_t(c.storedWide) + std::size_t(bx)] =
-            RangeLimit(int((coefficient * c.quantDc + 4) >> 3));
+            c.twoByTwo ? TwoByTwoDc(coefficient, c.quantDc)
+                       : RangeLimit(int(((coefficient * c.quantDc + 4) >> 3) & 1023));
     }
 
     bool DecodeDcScan(const std::vector<Component*>& inScan, int al)
@@ -585,9 +688,15 @@ private:
         for (int y = 0; y < outHigh; ++y) {
             std::uint8_t* pixel = out.ScanLine(y);
             for (int x = 0; x < outWide; ++x, pixel += 3) {
-                const int luma = sample(0, x, y);
+                const int luma = sample(0, x, y); // or red
                 if (components_.size() == 1) {
                     pixel[0] = pixel[1] = pixel[2] = std::uint8_t(luma);
+                    continue;
+                }
+                if (rgb_) {
+                    pixel[0] = sample(2, x, y);
+                    pixel[1] = sample(1, x, y);
+                    pixel[2] = std::uint8_t(luma);
                     continue;
                 }
                 const std::size_t cb = sample(1, x, y), cr = sample(2, x, y);
@@ -603,10 +712,12 @@ private:
     const std::atomic<bool>* stop_;
     std::vector<Component> components_;
     std::array<HuffmanTable, 4> dcTables_{};
+    std::array<bool, 4> acTables_{}; // defined, and libjpeg would take it
     std::array<int, 4> quantDc_{-1, -1, -1, -1};
     int restartInterval_ = 0;
     int width_ = 0, height_ = 0, maxH_ = 1, maxV_ = 1, mcusWide_ = 0, mcusHigh_ = 0;
-    bool jfif_ = false, adobe_ = false;
+    bool jfif_ = false, adobe_ = false, scanSeen_ = false, rgb_ = false;
+    std::int64_t blocks_ = 0; // of every component
     unsigned adobeTransform_ = 1;
     unsigned pending_ = 0; // a marker read already
 };
@@ -618,6 +729,8 @@ FirstScanOutcome Decode(ByteSource& bytes, int side, Bitmap& out, const std::ato
         return decoder.Run(out);
     } catch (const LeaveToLibjpeg&) {
         return FirstScanOutcome::LeftToLibjpeg;
+    } catch (const Stopped&) {
+        return FirstScanOutcome::Stopped;
     } catch (const EndOfData&) {
         throw PictureError("JPEG file ends before its first complete scan");
     }
@@ -628,14 +741,14 @@ FirstScanOutcome Decode(ByteSource& bytes, int side, Bitmap& out, const std::ato
 FirstScanOutcome ReadFirstScanPreview(std::FILE* file, int side, Bitmap& out,
                                       const std::atomic<bool>* stop)
 {
-    ByteSource bytes(fileno(file));
+    ByteSource bytes(fileno(file), stop);
     return Decode(bytes, side, out, stop);
 }
 
 FirstScanOutcome ReadFirstScanPreview(const unsigned char* data, std::size_t size, int side,
                                       Bitmap& out, const std::atomic<bool>* stop)
 {
-    ByteSource bytes(data, size);
+    ByteSource bytes(data, size, stop);
     return Decode(bytes, side, out, stop);
 }
 

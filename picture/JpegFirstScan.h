@@ -22,12 +22,13 @@ enum class FirstScanOutcome { Done, Stopped, LeftToLibjpeg };
 //
 // Reads `file` from its start with pread (its stdio stream is left
 // untouched), only as far as those scans. Taken: Huffman-coded progressive
-// files in YCbCr or grayscale whose longer side is at least 8 x `side`.
-// Anything else, or anything unusual on the way (damaged data, restart
-// markers out of order, odd sampling), is LeftToLibjpeg, which decodes it
-// as before. A picture too large to open throws as a load would; a file
-// that ends before its first complete scan throws "JPEG file ends before
-// its first complete scan". Stopped when `stop` was set before the end.
+// files in YCbCr, RGB or grayscale whose longer side is at least 8 x `side`.
+// Anything else, anything libjpeg would refuse, or anything unusual on the
+// way (damaged data, restart markers out of order, odd sampling, a scan
+// longer than any coding of its blocks), is LeftToLibjpeg, which decodes it
+// as before: what is taken here shows what libjpeg shows. A picture too large to open throws as a
+// load would; a file that ends before its first complete scan throws "JPEG file ends before its
+// first complete scan". Stopped when `stop` was set before the end.
 FirstScanOutcome ReadFirstScanPreview(std::FILE* file, int side, Bitmap& out,
                                       const std::atomic<bool>* stop);
 FirstScanOutcome ReadFirstScanPreview(const unsigned char* data, std::size_t size, int side,

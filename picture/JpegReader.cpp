@@ -5,9 +5,11 @@
 #include "JpegBands.h"
 #include "JpegFirstScan.h"
 #include "JpegLibrary.h"
+#include "JpegSource.h"
 #include "PictureError.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -28,7 +30,36 @@ struct Request {
 
 enum class Outcome { Done, Failed, Stopped, NoFirstScan };
 
+bool Stopped(const Request& request)
+{
+    return request.stop && request.stop->load(std::memory_order_relaxed);
+}
+
 std::atomic<std::uint64_t> bandDecodes{0};
+
+// A file's stream, from where the file stands.
+JpegBytes BytesOf(std::FILE* file)
+{
+    const std::uint64_t start = std::uint64_t(std::max<off_t>(ftello(file), 0));
+    const std::uint64_t size = FileSize(file, {});
+    return {nullptr, size - std::min(start, size), fileno(file), start};
+}
+
+// What libjpeg may allocate for a preview: 64 MiB, and 64 bytes for each of
+// the file's. A progressive file's preview it makes in buffered-image mode,
+// which allocates and clears every coefficient of the picture (128 bytes a
+// block) before any row is read: a photo's coefficients take less than this
+// (its blocks take bytes of the file), a small file claiming a huge picture
+// gets its preview refused instead of gigabytes. Arrays beyond the bound are
+// an error in libjpeg (it keeps no backing store), raised before they are
+// allocated.
+long PreviewMemory(const JpegBytes& bytes)
+{
+    constexpr std::uint64_t kBase = std::uint64_t(64) << 20, kPerByte = 64;
+    const std::uint64_t limit =
+        kBase + std::min<std::uint64_t>(bytes.size, std::uint64_t(1) << 40) * kPerByte;
+    return long(std::min<std::uint64_t>(limit, std::uint64_t(LONG_MAX)));
+}
 
 // The smallest of libjpeg's scales n/8 that still gives the preview its side.
 unsigned PreviewScale(const jpeg_decompress_struct& cinfo, int side)
@@ -70,34 +101,10 @@ Outcome ConsumeFirstCompleteScan(jpeg_decompress_struct& cinfo, const JpegErrorM
     }
 }
 
-// The compressed data: in memory, or read from a file as the decoder needs it.
-struct Source {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* file = nullptr;
-    std::uint64_t start = 0; // where the stream starts in the file
-};
-
-JpegBytes BytesOf(const Source& source)
-{
-    if (source.file)
-        return {nullptr, 0, fileno(source.file), source.start};
-    return {source.data, source.size, -1, 0};
-}
-
-// Where the decoder stands in the stream: after the headers, the start of
-// the entropy-coded data.
-std::uint64_t DataStart(const jpeg_decompress_struct& cinfo, const Source& source)
-{
-    if (!source.file)
-        return std::uint64_t(cinfo.src->next_input_byte - source.data);
-    return std::uint64_t(ftello(source.file)) - cinfo.src->bytes_in_buffer - source.start;
-}
-
 // The libjpeg part, kept free of objects with destructors between setjmp and
 // the library's calls, so that the jump back skips nothing that needs running.
 // Failed comes with `err` describing the decoder's error.
-Outcome Decode(const Source& source, Bitmap& out, JpegErrorManager& err,
+Outcome Decode(const JpegBytes& bytes, JpegSource& source, Bitmap& out, JpegErrorManager& err,
                std::vector<JSAMPLE>& scratchRow, std::optional<PageFaultAhead>& faultAhead,
                const Request& request)
 {
@@ -105,13 +112,13 @@ Outcome Decode(const Source& source, Bitmap& out, JpegErrorManager& err,
     UseErrorManager(cinfo, err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return Outcome::Failed;
+        // A stop ends the data, which may make it look damaged.
+        return Stopped(request) ? Outcome::Stopped : Outcome::Failed;
     }
     jpeg_create_decompress(&cinfo);
-    if (source.file)
-        jpeg_stdio_src(&cinfo, source.file);
-    else
-        jpeg_mem_src(&cinfo, source.data, static_cast<unsigned long>(source.size));
+    if (request.previewSide > 0)
+        cinfo.mem->max_memory_to_use = PreviewMemory(bytes);
+    source.Attach(cinfo);
     jpeg_read_header(&cinfo, TRUE);
 
     const bool cmyk = IsCmyk(cinfo);
@@ -148,15 +155,15 @@ Outcome Decode(const Source& source, Bitmap& out, JpegErrorManager& err,
     const RowsDone& rowsDone = request.rowsDone ? *request.rowsDone : kNobody;
     int rowsTold = 0;
     if (!firstScan && request.decoding.bands != 1 && !err.warned) {
-        if (DecodeInBands(cinfo, BytesOf(source), DataStart(cinfo, source), out,
-                          request.decoding.bands, request.stop, rowsDone, rowsTold)) {
+        if (DecodeInBands(cinfo, bytes, source.Offset(), out, request.decoding.bands, request.stop,
+                          rowsDone, rowsTold)) {
             jpeg_destroy_decompress(&cinfo);
             bandDecodes.fetch_add(1, std::memory_order_relaxed);
             if (rowsDone)
                 rowsDone(out.Height());
             return Outcome::Done;
         }
-        if (request.stop && request.stop->load(std::memory_order_relaxed)) {
+        if (Stopped(request)) {
             jpeg_destroy_decompress(&cinfo);
             return Outcome::Stopped;
         }
@@ -168,7 +175,7 @@ Outcome Decode(const Source& source, Bitmap& out, JpegErrorManager& err,
         jpeg_destroy_decompress(&cinfo);
         throw;
     }
-    jpeg_start_decompress(&cinfo);
+    jpeg_start_decompress(&cinfo); // a file of many scans is read through here
     if (firstScan) {
         const Outcome read = ConsumeFirstCompleteScan(cinfo, err, request.stop);
         if (read != Outcome::Done) {
@@ -178,7 +185,7 @@ Outcome Decode(const Source& source, Bitmap& out, JpegErrorManager& err,
         jpeg_start_output(&cinfo, cinfo.input_scan_number);
     }
     while (cinfo.output_scanline < cinfo.output_height) {
-        if (request.stop && request.stop->load(std::memory_order_relaxed)) {
+        if (Stopped(request)) {
             jpeg_destroy_decompress(&cinfo);
             return Outcome::Stopped;
         }
@@ -198,23 +205,19 @@ Outcome Decode(const Source& source, Bitmap& out, JpegErrorManager& err,
     if (!firstScan)
         jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return Outcome::Done;
+    return Stopped(request) ? Outcome::Stopped : Outcome::Done;
 }
 
-Outcome Run(Source source, Bitmap& out, const Request& request)
+// A file is read as the decoder goes, never further than it needs: a
+// progressive file's preview takes only its first scans, and a load stops
+// at the end of the picture however long the file is.
+Outcome Run(const JpegBytes& bytes, Bitmap& out, const Request& request)
 {
-    // A file is read as the decoder goes, never further than it needs: a
-    // progressive file's preview takes only its first scans, and a load
-    // stops at the end of the picture however long the file is.
-    if (source.file) {
-        std::setvbuf(source.file, nullptr, _IOFBF,
-                     std::size_t(256) << 10); // few reads, not 4 KiB ones
-        source.start = std::uint64_t(std::max<off_t>(ftello(source.file), 0));
-    }
     JpegErrorManager err{};
+    JpegSource source(bytes, request.stop);
     std::vector<JSAMPLE> scratchRow;
     std::optional<PageFaultAhead> faultAhead; // out here, where a jump back cannot skip it
-    const Outcome outcome = Decode(source, out, err, scratchRow, faultAhead, request);
+    const Outcome outcome = Decode(bytes, source, out, err, scratchRow, faultAhead, request);
     if (outcome == Outcome::Failed)
         throw PictureError("JPEG error #" + std::to_string(err.code) + ": " + err.message);
     if (outcome == Outcome::NoFirstScan)
@@ -227,7 +230,7 @@ Outcome Run(Source source, Bitmap& out, const Request& request)
 void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const RowsDone& rowsDone,
               JpegDecoding decoding)
 {
-    Run({data, size, nullptr}, out, {0, &rowsDone, nullptr, decoding});
+    Run({data, size, -1, 0}, out, {0, &rowsDone, nullptr, decoding});
 }
 
 std::uint64_t JpegBandDecodes()
@@ -239,7 +242,7 @@ void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rows
                   JpegDecoding decoding)
 {
     const FilePtr file = OpenInputFile(fileName);
-    Run({nullptr, 0, file.get()}, out, {0, &rowsDone, nullptr, decoding});
+    Run(BytesOf(file.get()), out, {0, &rowsDone, nullptr, decoding});
 }
 
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
@@ -251,27 +254,32 @@ bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
 
 namespace {
 
-bool Previewed(FirstScanOutcome fast, const Source& source, int side, Bitmap& out,
+bool Previewed(FirstScanOutcome fast, const JpegBytes& bytes, int side, Bitmap& out,
                const std::atomic<bool>* stop)
 {
     if (fast != FirstScanOutcome::LeftToLibjpeg)
         return fast == FirstScanOutcome::Done;
-    return Run(source, out, {side, nullptr, stop, {}}) == Outcome::Done;
+    return Run(bytes, out, {side, nullptr, stop, {}}) == Outcome::Done;
 }
 
 } // namespace
 
 bool ReadJpegPreview(std::FILE* file, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
-    return Previewed(ReadFirstScanPreview(file, side, out, stop), {nullptr, 0, file}, side, out,
-                     stop);
+    return Previewed(ReadFirstScanPreview(file, side, out, stop), BytesOf(file), side, out, stop);
 }
 
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
-    return Previewed(ReadFirstScanPreview(data, size, side, out, stop), {data, size, nullptr}, side,
+    return Previewed(ReadFirstScanPreview(data, size, side, out, stop), {data, size, -1, 0}, side,
                      out, stop);
+}
+
+bool ReadJpegPreviewByLibjpeg(const unsigned char* data, std::size_t size, int side, Bitmap& out,
+                              const std::atomic<bool>* stop)
+{
+    return Previewed(FirstScanOutcome::LeftToLibjpeg, {data, size, -1, 0}, side, out, stop);
 }
 
 } // namespace vireska

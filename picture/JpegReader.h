@@ -55,4 +55,10 @@ bool ReadJpegPreview(std::FILE* file, int side, Bitmap& out,
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                      const std::atomic<bool>* stop = nullptr);
 
+// The same preview made by libjpeg alone, its buffered-image mode for a
+// progressive file at 1/8, never the first-scan decoder: what that decoder
+// must agree with, for the tests and the fuzzer.
+bool ReadJpegPreviewByLibjpeg(const unsigned char* data, std::size_t size, int side, Bitmap& out,
+                              const std::atomic<bool>* stop = nullptr);
+
 } // namespace vireska

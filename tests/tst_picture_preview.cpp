@@ -3,14 +3,16 @@
 #include "Bitmap.h"
 #include "BitmapImage.h"
 #include "BmpReader.h"
+#include "CraftedJpeg.h"
+#include "JpegFirstScan.h"
 #include "JpegMemory.h"
 #include "JpegReader.h"
 #include "JpegScans.h"
+#include "NotARegularFile.h"
 #include "PeakMemory.h"
 #include "PictureError.h"
 #include "PictureFile.h"
 #include "SamePixels.h"
-#include "NotARegularFile.h"
 #include "TestData.h"
 #include "TestPrinters.h"
 
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +30,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <tuple>
 #include <utility>
 
 using namespace vireska;
@@ -122,6 +126,8 @@ private Q_SLOTS:
     void largeBlocksAreGivenBack();
     void longFilesAreReadOnlyAsFarAsThePictureNeeds_data();
     void longFilesAreReadOnlyAsFarAsThePictureNeeds();
+    void firstScanPreviewShowsWhatLibjpegShows_data();
+    void firstScanPreviewShowsWhatLibjpegShows();
 };
 
 void TestPicturePreview::bmpPreviewIsTheNearestStoredPixel_data()
@@ -442,10 +448,21 @@ void TestPicturePreview::longFilesAreReadOnlyAsFarAsThePictureNeeds_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<bool>("preview");
+    QTest::addColumn<bool>("endDropped"); // a JPEG without its end marker
     for (const char* fixture : {"bmpsuite/g/pal8rle.bmp", "bmpsuite/g/pal4rle.bmp",
                                 "bmpsuite/g/rgb24.bmp", "jpeg/testorig.jpg"}) {
-        QTest::addRow("%s, loaded", fixture) << QString::fromLatin1(fixture) << false;
-        QTest::addRow("%s, previewed", fixture) << QString::fromLatin1(fixture) << true;
+        QTest::addRow("%s, loaded", fixture) << QString::fromLatin1(fixture) << false << false;
+        QTest::addRow("%s, previewed", fixture) << QString::fromLatin1(fixture) << true << false;
+    }
+    // Whatever follows the last block is looked through for the end marker
+    // only so far: sequential, in bands (restart markers), progressive, and
+    // a preview from the first scans (@: made here, 2400 pixels wide).
+    for (const char* fixture : {"jpeg/testorig.jpg", "jpeg/restart.jpg", "jpeg/progressive.jpg",
+                                "@wide-progressive.jpg"}) {
+        QTest::addRow("%s without its end, loaded", fixture)
+            << QString::fromLatin1(fixture) << false << true;
+        QTest::addRow("%s without its end, previewed", fixture)
+            << QString::fromLatin1(fixture) << true << true;
     }
 }
 
@@ -453,17 +470,34 @@ void TestPicturePreview::longFilesAreReadOnlyAsFarAsThePictureNeeds()
 {
     QFETCH(QString, fixture);
     QFETCH(bool, preview);
-    // The picture followed by 4 GiB of nothing, a sparse file of a few KiB.
+    QFETCH(bool, endDropped);
     QTemporaryDir dir;
+    QString original = TestData(fixture);
+    if (fixture.startsWith(QLatin1Char('@'))) {
+        original = dir.filePath(fixture.mid(1));
+        QImageWriter writer(original, "JPEG");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(SmoothPicture(2400, 300)));
+    }
+    // The picture followed by 4 GiB of nothing, a sparse file of a few KiB.
     const QString path =
         dir.filePath(QStringLiteral("long.") + fixture.section(QLatin1Char('.'), -1));
-    QVERIFY(QFile::copy(TestData(fixture), path));
+    QFile in(original);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    if (endDropped) {
+        QVERIFY(bytes.endsWith("\xff\xd9"));
+        bytes.chop(2);
+    }
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
     QVERIFY(QFile::resize(path, qint64(4) << 30));
     Bitmap expected, picture;
     if (preview)
-        QVERIFY(ReadPicturePreview(Bytes(TestData(fixture)), 200, expected, nullptr));
+        QVERIFY(ReadPicturePreview(Bytes(original), 200, expected, nullptr));
     else
-        ReadPictureFile(Bytes(TestData(fixture)), expected);
+        ReadPictureFile(Bytes(original), expected);
     if (!ResetPeakMemory())
         QSKIP("This kernel cannot reset the peak memory (clear_refs)");
     const qint64 base = MemoryInUseKib();
@@ -480,6 +514,124 @@ void TestPicturePreview::longFilesAreReadOnlyAsFarAsThePictureNeeds()
     // Far from the seconds and gigabytes a read of the whole file takes.
     QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
     QVERIFY2(rise < 32 * 1024, qPrintable(QString::number(rise)));
+}
+
+namespace {
+
+using C = CraftedJpeg::Component;
+
+// 64 x 48 pixels, 4:2:0, with quantisation tables and a DC table (codes 0,
+// 10 and 110 for differences of 0, 2 and 4 bits) but no scan yet.
+CraftedJpeg Frame420(std::initializer_list<C> components = {
+                         {1, 0x22, 0}, {2, 0x11, 1}, {3, 0x11, 1}})
+{
+    CraftedJpeg jpeg;
+    jpeg.Quant(0, 4).Quant(1, 6).Frame(64, 48, components);
+    jpeg.Huffman(0, 0, {1, 1, 1}, {0, 2, 4});
+    return jpeg;
+}
+
+// Every component's DC at once (12 MCUs of 6 blocks), or the one
+// component's (48 blocks).
+QByteArray WithDcScan(CraftedJpeg jpeg, int al = 0, const char* ids = "\1\2\3")
+{
+    if (ids[1] == '\0')
+        return jpeg.Scan({{ids[0], 0x00}}, 0, 0, 0, al, DcData(48)).End();
+    return jpeg.Scan({{ids[0], 0x00}, {ids[1], 0x00}, {ids[2], 0x00}}, 0, 0, 0, al, DcData(72))
+        .End();
+}
+
+// An AC scan of the first component before any DC: an end-of-band code
+// ("0") a block, for its 48 blocks.
+CraftedJpeg& AcFirst(CraftedJpeg& jpeg, int ss, int se, int tables = 0x00)
+{
+    return jpeg.Huffman(1, 0, {1}, {0x00}).Scan({{1, tables}}, ss, se, 0, 0, QByteArray(6, '\0'));
+}
+
+} // namespace
+
+void TestPicturePreview::firstScanPreviewShowsWhatLibjpegShows_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("taken"); // by the first-scan decoder, not left to libjpeg
+    QTest::newRow("YCbCr, JFIF") << WithDcScan(Frame420().Jfif()) << true;
+    QTest::newRow("grayscale") << WithDcScan(Frame420({{1, 0x11, 0}}), 0, "\1") << true;
+    // The colours are chosen when the first scan starts.
+    QTest::newRow("Adobe transform 0 after the frame: RGB")
+        << WithDcScan(Frame420().Adobe(0)) << true;
+    QTest::newRow("ids R, G, B and a JFIF marker of 13 bytes: RGB")
+        << WithDcScan(Frame420({{'R', 0x22, 0}, {'G', 0x11, 1}, {'B', 0x11, 1}}).Jfif(13), 0, "RGB")
+        << true;
+    QTest::newRow("JFIF and Adobe transform 0: YCbCr")
+        << WithDcScan(Frame420().Jfif().Adobe(0)) << true;
+    // 12 MCUs in segments of 4, the second empty: its first MCU reads zero
+    // bits, which this table's all-zero code makes 5-bit differences of.
+    {
+        CraftedJpeg jpeg;
+        jpeg.Quant(0, 4).Quant(1, 6).Frame(64, 48, {{1, 0x22, 0}, {2, 0x11, 1}, {3, 0x11, 1}});
+        jpeg.Huffman(0, 0, {1}, {5}).RestartInterval(4);
+        const QByteArray segment(18, '\0'); // 4 MCUs of 6 blocks, 6 bits each
+        jpeg.Scan({{1, 0x00}, {2, 0x00}, {3, 0x00}}, 0, 0, 0, 0, segment);
+        jpeg.Raw(QByteArray("\xff\xd0\xff\xd1", 4) + segment);
+        QTest::newRow("an empty segment after a restart") << jpeg.End() << true;
+    }
+    {
+        CraftedJpeg jpeg = Frame420();
+        AcFirst(jpeg, 1, 5).Quant(0, 40); // redefined after the first scan of component 1
+        QTest::newRow("quantisation latched by an AC scan before the DC")
+            << WithDcScan(jpeg) << true;
+    }
+    {
+        CraftedJpeg jpeg = Frame420();
+        jpeg.Scan({{1, 0x00}, {2, 0x00}, {3, 0x00}}, 0, 0, 1, 0, QByteArray(8, '\x55'));
+        QTest::newRow("a DC refinement before the DC") << WithDcScan(jpeg, 1) << false;
+    }
+    // Refused by libjpeg.
+    for (const auto& [name, ss, se, tables] :
+         {std::tuple{"an AC scan to coefficient 70 before the DC", 1, 70, 0x00},
+          std::tuple{"an AC scan from 5 to 2 before the DC", 5, 2, 0x00},
+          std::tuple{"an AC scan with an undefined table before the DC", 1, 5, 0x03}}) {
+        CraftedJpeg jpeg = Frame420();
+        AcFirst(jpeg, ss, se, tables);
+        QTest::newRow(name) << WithDcScan(jpeg) << false;
+    }
+    QTest::newRow("4 x 4 luma in an interleaved scan")
+        << WithDcScan(Frame420({{1, 0x44, 0}, {2, 0x11, 1}, {3, 0x11, 1}})) << false;
+    QTest::newRow("a component twice in a scan")
+        << Frame420().Scan({{1, 0x00}, {1, 0x00}, {3, 0x00}}, 0, 0, 0, 0, DcData(72)).End()
+        << false;
+    // Chroma beyond a sample's range, which libjpeg-turbo's 2 x 2 inverse
+    // DCT clamps (its SIMD code) where its 1 x 1 wraps.
+    QTest::newRow("4:2:0 chroma beyond the sample range") << WithDcScan(Frame420(), 9) << true;
+}
+
+void TestPicturePreview::firstScanPreviewShowsWhatLibjpegShows()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, taken);
+    const auto* data = reinterpret_cast<const unsigned char*>(file.constData());
+    const std::size_t size = std::size_t(file.size());
+    const auto refusal = [](auto decode) {
+        try {
+            decode();
+        } catch (const PictureError& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    Bitmap fast, program, reference;
+    auto outcome = FirstScanOutcome::LeftToLibjpeg;
+    const QString fastError =
+        refusal([&] { outcome = ReadFirstScanPreview(data, size, 1, fast, nullptr); });
+    QCOMPARE(fastError.isEmpty() && outcome == FirstScanOutcome::Done, taken);
+    const QString programError = refusal([&] { ReadJpegPreview(data, size, 1, program); });
+    const QString referenceError =
+        refusal([&] { ReadJpegPreviewByLibjpeg(data, size, 1, reference); });
+    QCOMPARE(programError.isEmpty(), referenceError.isEmpty());
+    if (referenceError.isEmpty()) {
+        QVERIFY(SamePixels(program, reference));
+        QCOMPARE(QSize(program.Width(), program.Height()), QSize(8, 6));
+    }
 }
 
 QTEST_MAIN(TestPicturePreview)

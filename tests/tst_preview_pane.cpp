@@ -211,15 +211,54 @@ void TestPreviewPane::claimsOfHugePicturesHaveNoPreview_data()
 {
     QTest::addColumn<QString>("extension");
     QTest::addColumn<int>("side");
-    for (const QString& extension : {QStringLiteral("jpeg"), QStringLiteral("jpg")})
+    QTest::addColumn<QString>("kind");
+    for (const QString& extension : {QStringLiteral("jpeg"), QStringLiteral("jpg")}) {
         for (int side : {16000, 20000, 30000, 65500})
-            QTest::addRow("%d x %d as .%s", side, side, qPrintable(extension)) << extension << side;
+            QTest::addRow("%d x %d as .%s", side, side, qPrintable(extension))
+                << extension << side << QString();
+        // What the first-scan decoder once left to libjpeg, whose
+        // buffered-image mode allocates every coefficient (772 MB to 1.5 GB).
+        for (const char* kind : {"Adobe transform 0", "ids R, G, B", "restart interval"})
+            QTest::addRow("16000 x 16000 as .%s, %s", qPrintable(extension), kind)
+                << extension << 16000 << QString::fromLatin1(kind);
+    }
 }
+
+namespace {
+
+// The bomb of claimsOfHugePicturesHaveNoPreview made RGB (by an Adobe
+// marker or by its component ids, with no JFIF marker to say YCbCr), or
+// given a restart interval that its data does not follow.
+void MakeBombOfKind(QByteArray& data, const QString& kind)
+{
+    if (kind.isEmpty())
+        return;
+    if (data.mid(2, 2) == "\xff\xe0") // JFIF
+        data.remove(2, 2 + (uchar(data[4]) << 8 | uchar(data[5])));
+    if (kind.startsWith(QLatin1String("Adobe")))
+        data.insert(2, QByteArray("\xff\xee\x00\x0e"
+                                  "Adobe\x00\x64\x00\x00\x00\x00\x00",
+                                  16));
+    if (kind.startsWith(QLatin1String("restart")))
+        data.insert(int(data.indexOf("\xff\xda")), QByteArray("\xff\xdd\x00\x04\x00\x01", 6));
+    if (kind.startsWith(QLatin1String("ids"))) {
+        const qsizetype frame = data.indexOf("\xff\xc2");
+        for (int c = 0; c < 3; ++c)
+            data[frame + 10 + 3 * c] = "RGB"[c];
+        for (qsizetype sos = data.indexOf("\xff\xda"); sos >= 0;
+             sos = data.indexOf("\xff\xda", sos + 2))
+            for (int c = 0; c < uchar(data[sos + 4]); ++c)
+                data[sos + 5 + 2 * c] = "RGB"[uchar(data[sos + 5 + 2 * c]) - 1];
+    }
+}
+
+} // namespace
 
 void TestPreviewPane::claimsOfHugePicturesHaveNoPreview()
 {
     QFETCH(QString, extension);
     QFETCH(int, side);
+    QFETCH(QString, kind);
     // A small progressive JPEG whose frame header claims side x side pixels:
     // over the size that can be opened, or (16000) within it, where its
     // first scan's data stops after one MCU and the rest shows gray, as
@@ -237,6 +276,7 @@ void TestPreviewPane::claimsOfHugePicturesHaveNoPreview()
     const char dimensions[4] = {char(side >> 8), char(side & 0xff), char(side >> 8),
                                 char(side & 0xff)};
     data.replace(frame + 5, 4, QByteArray(dimensions, 4));
+    MakeBombOfKind(data, kind);
     const QString path = dir.filePath(QStringLiteral("bomb.") + extension);
     QFile out(path);
     QVERIFY(out.open(QIODevice::WriteOnly) && out.write(data) == data.size());
@@ -254,10 +294,12 @@ void TestPreviewPane::claimsOfHugePicturesHaveNoPreview()
     const qint64 rise = PeakMemoryRiseKib(base);
     qInfo("%lld ms, peak memory %lld KiB above the start", ms, rise);
     QVERIFY(preview);
-    if (std::int64_t(side) * side <= kMaxPixels)
-        QCOMPARE(preview->size(), QSize(kSide, kSide));
-    else
+    // Data that does not follow its restart interval is libjpeg's to judge,
+    // and the memory it may take for a preview refuses this one.
+    if (std::int64_t(side) * side > kMaxPixels || kind.startsWith(QLatin1String("restart")))
         QVERIFY(preview->isNull());
+    else
+        QCOMPARE(preview->size(), QSize(kSide, kSide));
     QVERIFY2(ms < (kSanitized ? 2000 : 500), qPrintable(QString::number(ms)));
     // Within the size that opens, its 1/8 picture (2000 x 2000 here: 12 MB,
     // and 16 MB as an image) and a byte a block: never the gigabytes a

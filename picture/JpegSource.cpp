@@ -1,0 +1,90 @@
+#include "JpegSource.h"
+
+#include <algorithm>
+
+namespace vireska {
+
+namespace {
+
+constexpr std::size_t kStep = std::size_t(256) << 10; // few reads, not 4 KiB ones
+constexpr unsigned char kEndOfPicture[2] = {0xff, 0xd9};
+
+// Whether the decoder has read every MCU row of its scan and looks for the
+// next marker (before the first scan, the rows are not counted yet).
+bool PastAScan(const jpeg_decompress_struct& cinfo)
+{
+    return cinfo.total_iMCU_rows > 0 && cinfo.input_iMCU_row >= cinfo.total_iMCU_rows;
+}
+
+} // namespace
+
+JpegSource::JpegSource(const JpegBytes& bytes, const std::atomic<bool>* stop)
+    : bytes_(bytes), stop_(stop)
+{
+    if (bytes_.fd >= 0)
+        buffer_.resize(kStep);
+    pub_.init_source = [](j_decompress_ptr) {};
+    pub_.fill_input_buffer = Fill;
+    pub_.skip_input_data = Skip;
+    pub_.resync_to_restart = jpeg_resync_to_restart;
+    pub_.term_source = [](j_decompress_ptr) {};
+}
+
+void JpegSource::Attach(jpeg_decompress_struct& cinfo)
+{
+    cinfo.src = &pub_;
+}
+
+std::size_t JpegSource::Load()
+{
+    if (bytes_.fd < 0) {
+        if (next_ >= bytes_.size)
+            return 0;
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(kStep, bytes_.size - next_));
+        pub_.next_input_byte = bytes_.data + next_;
+        return n;
+    }
+    pub_.next_input_byte = buffer_.data();
+    return bytes_.Read(next_, buffer_.data(), buffer_.size());
+}
+
+boolean JpegSource::Fill(j_decompress_ptr cinfo)
+{
+    JpegSource& s = *reinterpret_cast<JpegSource*>(cinfo->src);
+    const bool past = PastAScan(*cinfo);
+    if (past && !s.inTail_)
+        s.tailStart_ = s.next_;
+    s.inTail_ = past;
+    const bool stopped = s.stop_ && s.stop_->load(std::memory_order_relaxed);
+    const bool tailTooLong = past && s.next_ - s.tailStart_ >= kTailBytes;
+    std::size_t n = stopped || tailTooLong ? 0 : s.Load();
+    if (n == 0) {
+        // What follows a complete picture is not part of it: no warning.
+        if (!stopped && !tailTooLong)
+            WARNMS(cinfo, JWRN_JPEG_EOF);
+        s.pub_.next_input_byte = kEndOfPicture;
+        n = sizeof kEndOfPicture;
+    } else {
+        s.next_ += n;
+    }
+    s.pub_.bytes_in_buffer = n;
+    return TRUE;
+}
+
+void JpegSource::Skip(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    JpegSource& s = *reinterpret_cast<JpegSource*>(cinfo->src);
+    const std::size_t n = std::size_t(count);
+    if (n <= s.pub_.bytes_in_buffer) {
+        s.pub_.next_input_byte += n;
+        s.pub_.bytes_in_buffer -= n;
+        return;
+    }
+    // Past what is in hand: the next step starts where the skip ends.
+    s.next_ += n - s.pub_.bytes_in_buffer;
+    s.pub_.bytes_in_buffer = 0;
+}
+
+} // namespace vireska

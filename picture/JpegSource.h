@@ -1,0 +1,54 @@
+#pragma once
+
+#include "JpegBytes.h"
+#include "JpegLibrary.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vireska {
+
+// libjpeg's source of a stream's bytes, handed over in steps as the decoder
+// asks (from memory without a copy, from a file by offset), so that no read
+// goes on without a bound:
+// - where the data ends, an end of picture follows, with libjpeg's warning,
+//   as its own sources make one;
+// - once the decoder is past a scan's last MCU row, looking for what comes
+//   next, it gets at most kTailBytes before an end of picture: a picture
+//   whose end marker is missing may be followed by gigabytes that are not
+//   part of it, which libjpeg would read to their end;
+// - once `stop` is set, an end of picture, so that a read the caller no
+//   longer wants ends within a step.
+class JpegSource {
+public:
+    static constexpr std::uint64_t kTailBytes = std::uint64_t(1) << 20;
+
+    JpegSource(const JpegBytes& bytes, const std::atomic<bool>* stop);
+    JpegSource(const JpegSource&) = delete;
+    JpegSource& operator=(const JpegSource&) = delete;
+
+    // Makes this the decompressor's source; it must outlive its use there.
+    void Attach(jpeg_decompress_struct& cinfo);
+
+    // Where the decoder stands in the stream: after the headers, the start
+    // of the entropy-coded data.
+    std::uint64_t Offset() const { return next_ - pub_.bytes_in_buffer; }
+
+private:
+    static boolean Fill(j_decompress_ptr cinfo);
+    static void Skip(j_decompress_ptr cinfo, long count);
+
+    // The next step of the stream from next_; its size, 0 at the end.
+    std::size_t Load();
+
+    jpeg_source_mgr pub_{}; // first, so that libjpeg's pointer is this one
+    const JpegBytes bytes_;
+    const std::atomic<bool>* stop_;
+    std::vector<unsigned char> buffer_; // a file's bytes
+    std::uint64_t next_ = 0;            // where the next step starts
+    std::uint64_t tailStart_ = 0;       // where the decoder went past a scan
+    bool inTail_ = false;
+};
+
+} // namespace vireska
