@@ -229,7 +229,9 @@ int DecodeSymbol(BitReader& bits, const HuffmanTable& t)
         }
     }
     // No such code, in damaged data or the padding before a marker: as
-    // libjpeg, its 17 bits read and a zero made of it.
+    // libjpeg, its 17 bits read and a zero made of it. (Taken only once in
+    // hand, so that the data's end is not met early.)
+    bits.Peek(17);
     bits.Take(17);
     return 0;
 }
