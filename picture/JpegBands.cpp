@@ -54,20 +54,24 @@ private:
     std::uint64_t ffBegin_ = 0;
 };
 
-// Reads the entropy-coded data from `from` on, at most `limit` bytes: true
-// where it holds exactly `expected` restart markers in sequence and then the
-// end of the picture. Keeps where the markers numbered in `wanted`
+// Reads the entropy-coded data from `from` on, at most `limit` bytes, and
+// at most `lastLimit` after the last marker (an interval's data, where a
+// file without its end marker may go on for gigabytes): true where it holds
+// exactly `expected` restart markers in sequence and then the end of the
+// picture. Keeps where the markers numbered in `wanted`
 // (ascending) lie, and no others: a file with a marker at every MCU has
 // millions.
 bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t expected,
-                        std::uint64_t limit, const std::vector<std::size_t>& wanted,
-                        ScanLayout& layout)
+                        std::uint64_t limit, std::uint64_t lastLimit,
+                        const std::vector<std::size_t>& wanted, ScanLayout& layout)
 {
     std::vector<unsigned char> buffer(std::size_t(256) << 10);
     MarkerFinder finder;
     std::size_t found = 0;
+    std::uint64_t lastAt = from; // where the last marker found lies
     bool ended = false;
-    for (std::uint64_t at = from; at - from < limit && !ended;) {
+    for (std::uint64_t at = from;
+         at - from < limit && (found < expected || at - lastAt < lastLimit) && !ended;) {
         const std::size_t n = bytes.Read(at, buffer.data(), buffer.size());
         if (n == 0)
             return false; // the file ends inside the scan
@@ -80,8 +84,9 @@ bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t 
                 }
                 if (code != 0xd0 + (found & 7) || found == expected)
                     return false;
+                lastAt = at + std::uint64_t(&code - buffer.data());
                 if (layout.starts.size() < wanted.size() && wanted[layout.starts.size()] == found)
-                    layout.starts.push_back(at + std::uint64_t(&code - buffer.data()));
+                    layout.starts.push_back(lastAt);
                 ++found;
                 return true;
             });
@@ -443,13 +448,15 @@ bool Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes, std::u
             const std::size_t markers = std::size_t((mcus - 1) / header.restart_interval);
             const std::uint64_t limit =
                 std::uint64_t(mcus * g.blocksPerMcu) * 432 + 16 * markers + 4096;
+            const std::uint64_t lastLimit =
+                std::uint64_t(std::int64_t(header.restart_interval) * g.blocksPerMcu) * 432 + 4096;
             // Each band starts after the marker before its first MCU.
             std::vector<std::size_t> starts;
             for (std::size_t k = 1; k < bands.size(); ++k)
                 starts.push_back(std::size_t(std::int64_t(bands[k].startRow) * g.mcusPerRow /
                                              header.restart_interval) -
                                  1);
-            if (!FindRestartMarkers(bytes, dataStart, markers, limit, starts, layout))
+            if (!FindRestartMarkers(bytes, dataStart, markers, limit, lastLimit, starts, layout))
                 return;
             for (std::size_t k = 1; k < bands.size(); ++k)
                 jobs[k] = job(bands[k], {layout.starts[k - 1] + 1, layout.end}, true);
