@@ -45,6 +45,39 @@ int ChannelsOf(QImage::Format format)
     }
 }
 
+// The rows of `shrunk` from `source`, for pixels of N bytes.
+template <int N>
+void Shrink(const QImage& source, QImage& shrunk, const std::vector<Cover>& columns,
+            const std::vector<Cover>& rows)
+{
+    const int width = shrunk.width();
+    std::vector<float> sum(std::size_t(width) * N);
+    for (int y = 0; y < shrunk.height(); ++y) {
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        const Cover& row = rows[std::size_t(y)];
+        for (std::size_t r = 0; r < row.shares.size(); ++r) {
+            const uchar* line = source.constScanLine(row.first + int(r));
+            const float rowShare = row.shares[r];
+            float* s = sum.data();
+            for (int x = 0; x < width; ++x, s += N) {
+                const Cover& column = columns[std::size_t(x)];
+                const uchar* pixel = line + std::size_t(column.first) * N;
+                float across[N] = {};
+                for (const float share : column.shares) {
+                    for (int c = 0; c < N; ++c)
+                        across[c] += share * float(pixel[c]);
+                    pixel += N;
+                }
+                for (int c = 0; c < N; ++c)
+                    s[c] += rowShare * across[c];
+            }
+        }
+        uchar* out = shrunk.scanLine(y);
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            out[i] = uchar(std::clamp(sum[i] + 0.5f, 0.0f, 255.0f));
+    }
+}
+
 } // namespace
 
 QImage ShrinkToFit(const QImage& image, int side)
@@ -62,29 +95,10 @@ QImage ShrinkToFit(const QImage& image, int side)
         return {};
     const std::vector<Cover> columns = CoversOf(source.width(), size.width());
     const std::vector<Cover> rows = CoversOf(source.height(), size.height());
-    const std::size_t rowValues = std::size_t(size.width()) * std::size_t(channels);
-    std::vector<float> sum(rowValues), across(static_cast<std::size_t>(channels));
-    for (int y = 0; y < size.height(); ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        const Cover& row = rows[std::size_t(y)];
-        for (std::size_t r = 0; r < row.shares.size(); ++r) {
-            const uchar* line = source.constScanLine(row.first + int(r));
-            for (int x = 0; x < size.width(); ++x) {
-                const Cover& column = columns[std::size_t(x)];
-                const uchar* pixel = line + std::size_t(column.first) * std::size_t(channels);
-                std::fill(across.begin(), across.end(), 0.0f);
-                for (const float share : column.shares)
-                    for (int c = 0; c < channels; ++c)
-                        across[std::size_t(c)] += share * *pixel++;
-                float* s = &sum[std::size_t(x) * std::size_t(channels)];
-                for (int c = 0; c < channels; ++c)
-                    s[c] += row.shares[r] * across[std::size_t(c)];
-            }
-        }
-        uchar* out = shrunk.scanLine(y);
-        for (std::size_t i = 0; i < rowValues; ++i)
-            out[i] = uchar(std::clamp(sum[i] + 0.5f, 0.0f, 255.0f));
-    }
+    if (channels == 3)
+        Shrink<3>(source, shrunk, columns, rows);
+    else
+        Shrink<4>(source, shrunk, columns, rows);
     return shrunk;
 }
 
