@@ -23,7 +23,9 @@ void OnMessage(j_common_ptr cinfo, int level)
     err->warned = true;
     if (err->pub.msg_code == JWRN_JPEG_EOF)
         err->endedEarly = true;
-    if (err->pub.msg_code == JWRN_HIT_MARKER)
+    // A block short of bits after the data's end; before it, a marker cut
+    // a segment short (an empty one after a restart, say).
+    if (err->pub.msg_code == JWRN_HIT_MARKER && err->endedEarly)
         err->bitsMissing = true;
 }
 

@@ -19,7 +19,7 @@ struct JpegErrorManager {
     char message[JMSG_LENGTH_MAX] = {};
     bool warned = false;      // any warning at all
     bool endedEarly = false;  // the data ran out before the end of the picture
-    bool bitsMissing = false; // a scan's data stopped short of its last block
+    bool bitsMissing = false; // then a scan's data stopped short of its last block
 };
 
 // Points cinfo's error handling at `err`: libjpeg's errors longjmp to
