@@ -17,5 +17,5 @@ for target in bmp jpeg; do
     llvm-profdata-14 merge -o "$build/$target.profdata" "$build/$target.profraw"
     echo "== fuzz_$target"
     llvm-cov-14 report "$build/fuzz/fuzz_$target" -instr-profile="$build/$target.profdata" \
-        "$root/picture/" | sed "s|$root/||"
+        "$root/decoders/" "$root/picture/" | sed "s|$root/||"
 done
