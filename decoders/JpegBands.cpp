@@ -1,6 +1,8 @@
 #include "JpegBands.h"
 
 #include "Bitmap.h"
+#include "JpegMarkers.h"
+#include "JpegStream.h"
 #include "Processor.h"
 
 #include <algorithm>
@@ -34,12 +36,13 @@ public:
         unsigned char* const end = data + n;
         while (p < end) {
             if (!afterFf_) {
-                p = static_cast<unsigned char*>(std::memchr(p, 0xff, std::size_t(end - p)));
+                p = static_cast<unsigned char*>(
+                    std::memchr(p, jpeg::kMarkerByte, std::size_t(end - p)));
                 if (!p)
                     return true;
                 ffBegin_ = offset + std::uint64_t(p - data);
                 afterFf_ = true;
-            } else if (*p != 0xff) {
+            } else if (*p != jpeg::kMarkerByte) {
                 afterFf_ = false;
                 if (*p != 0 && !found(*p, ffBegin_))
                     return false;
@@ -77,12 +80,12 @@ bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t 
             return false; // the file ends inside the scan
         const bool inSequence =
             finder.Feed(buffer.data(), n, at, [&](unsigned char& code, std::uint64_t ffBegin) {
-                if (code == 0xd9 && found == expected) {
+                if (code == jpeg::kEoi && found == expected) {
                     layout.end = ffBegin;
                     ended = true;
                     return false;
                 }
-                if (code != 0xd0 + (found & 7) || found == expected)
+                if (code != jpeg::kRst0 + (found & 7) || found == expected)
                     return false;
                 lastAt = at + std::uint64_t(&code - buffer.data());
                 if (layout.starts.size() < wanted.size() && wanted[layout.starts.size()] == found)
@@ -100,30 +103,24 @@ bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t 
 // Where the frame header's height field lies in the header before `dataStart`.
 bool FindFrameHeight(const JpegBytes& bytes, std::uint64_t dataStart, std::uint64_t& heightAt)
 {
-    const auto byteAt = [&](std::uint64_t at) {
-        unsigned char b = 0;
-        return at < dataStart && bytes.Read(at, &b, 1) == 1 ? int(b) : -1;
-    };
-    for (std::uint64_t at = 2; at < dataStart;) {
-        if (byteAt(at) != 0xff)
-            return false;
-        while (byteAt(at) == 0xff)
-            ++at;
-        const int code = byteAt(at);
-        if (code < 0 || code == 0xda)
-            return false;
-        if (code == 0x01 || (code >= 0xd0 && code <= 0xd8)) { // no length
-            ++at;
-            continue;
+    try {
+        JpegStream stream(bytes, 2, nullptr); // after the SOI
+        while (stream.Offset() < dataStart) {
+            const unsigned marker = stream.NextMarker();
+            if (marker == 0 || marker == jpeg::kSos)
+                return false;
+            if (jpeg::StandsAlone(marker))
+                continue;
+            if (jpeg::IsFrame(marker)) {
+                heightAt = stream.Offset() + 3; // after the length and the precision
+                return heightAt + 2 <= dataStart;
+            }
+            const long length = stream.SegmentLength();
+            if (length < 0)
+                return false;
+            stream.Skip(std::uint64_t(length));
         }
-        const int high = byteAt(at + 1), low = byteAt(at + 2);
-        if (high < 0 || low < 0)
-            return false;
-        if (code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc) {
-            heightAt = at + 4; // after the length and the precision
-            return heightAt + 2 <= dataStart;
-        }
-        at += 1 + std::uint64_t(high << 8 | low);
+    } catch (const JpegStream::EndOfData&) {
     }
     return false;
 }
@@ -223,7 +220,7 @@ public:
     bool Overran() const { return overran_; }
 
 private:
-    static constexpr unsigned char kEnd[2] = {0xff, 0xd9};
+    static constexpr unsigned char kEnd[2] = {jpeg::kMarkerByte, jpeg::kEoi};
     static constexpr std::size_t kDataPiece = 3;
 
     struct Piece {
@@ -282,8 +279,8 @@ private:
                 continue;
             if (piece_ == kDataPiece && renumber_) // from RST0 on, as they come
                 markers_.Feed(buffer_.data(), n, from, [this](unsigned char& code, std::uint64_t) {
-                    if (code >= 0xd0 && code <= 0xd7)
-                        code = std::uint8_t(0xd0 + (restarts_++ & 7));
+                    if (jpeg::IsRestart(code))
+                        code = std::uint8_t(jpeg::kRst0 + (restarts_++ & 7));
                     return true;
                 });
             return n;

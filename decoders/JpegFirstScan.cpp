@@ -1,7 +1,8 @@
 #include "JpegFirstScan.h"
 
 #include "Bitmap.h"
-#include "InputFile.h"
+#include "JpegMarkers.h"
+#include "JpegStream.h"
 #include "PictureError.h"
 
 #include <algorithm>
@@ -15,66 +16,11 @@ namespace vireska {
 
 namespace {
 
-// Ways out of the decoding below: a file it leaves to libjpeg, the end of
-// the data, and a stop.
+// The way out of the decoding below for a file it leaves to libjpeg; the
+// stream's own end the data's end and a stop.
 struct LeaveToLibjpeg {};
-struct EndOfData {};
-struct Stopped {};
-
-constexpr std::size_t kStep = std::size_t(64) << 10;
-
-// The bytes of a file from its start, read in large steps with pread; or
-// bytes in memory, taken in the same steps. `stop` is looked at before each.
-class ByteSource {
-public:
-    ByteSource(int fd, const std::atomic<bool>* stop) : fd_(fd), buffer_(kStep), stop_(stop) {}
-    ByteSource(const unsigned char* data, std::size_t size, const std::atomic<bool>* stop)
-        : memory_(data), size_(size), stop_(stop)
-    {
-    }
-
-    unsigned Next()
-    {
-        if (at_ == end_ && !Fill())
-            throw EndOfData{};
-        return data_[at_++];
-    }
-    void Skip(std::uint64_t n)
-    {
-        for (; n > 0; --n)
-            Next();
-    }
-
-private:
-    bool Fill()
-    {
-        if (stop_ && stop_->load(std::memory_order_relaxed))
-            throw Stopped{};
-        long long n = 0;
-        if (fd_ < 0) {
-            n = (long long)std::min<std::uint64_t>(kStep, size_ - std::min(offset_, size_));
-            data_ = memory_ + offset_;
-        } else {
-            n = ReadUpTo(fd_, offset_, buffer_.data(), buffer_.size());
-            data_ = buffer_.data();
-        }
-        if (n <= 0)
-            return false; // a read error ends the data as the end of the file does
-        offset_ += std::uint64_t(n);
-        at_ = 0;
-        end_ = std::size_t(n);
-        return true;
-    }
-
-    int fd_ = -1;
-    std::vector<unsigned char> buffer_;
-    const unsigned char* memory_ = nullptr;
-    std::uint64_t size_ = 0;
-    const std::atomic<bool>* stop_;
-    const unsigned char* data_ = nullptr;
-    std::size_t at_ = 0, end_ = 0;
-    std::uint64_t offset_ = 0;
-};
+using EndOfData = JpegStream::EndOfData;
+using Stopped = JpegStream::Stopped;
 
 // A DC Huffman table: codes of up to 9 bits from a table, longer ones by
 // their lengths' code ranges, as the standard's decoding procedure.
@@ -124,7 +70,7 @@ void BuildTable(HuffmanTable& t, const std::array<int, 17>& counts)
 // it, zero bits, which a block may look at but never take.
 class BitReader {
 public:
-    explicit BitReader(ByteSource& bytes) : bytes_(bytes) {}
+    explicit BitReader(JpegStream& bytes) : bytes_(bytes) {}
 
     unsigned Peek(int n)
     {
@@ -165,7 +111,7 @@ public:
         if (!stopped_ && NextDataByte() >= 0)
             throw LeaveToLibjpeg{}; // data the blocks did not use: not ours to judge
         stopped_ = false;
-        return ended_ ? 0xd9 : marker_;
+        return ended_ ? jpeg::kEoi : marker_;
     }
 
 private:
@@ -189,15 +135,9 @@ private:
     int NextDataByte()
     {
         try {
-            unsigned byte = bytes_.Next();
-            if (byte != 0xff)
-                return int(byte);
-            do
-                byte = bytes_.Next();
-            while (byte == 0xff);
-            if (byte == 0)
-                return 0xff; // a stuffed 0xff
-            marker_ = byte;
+            const int byte = bytes_.NextDataByte(marker_);
+            if (byte >= 0)
+                return byte;
         } catch (const EndOfData&) {
             ended_ = true;
         }
@@ -205,7 +145,7 @@ private:
         return -1;
     }
 
-    ByteSource& bytes_;
+    JpegStream& bytes_;
     std::uint64_t bits_ = 0;
     int count_ = 0; // bits in bits_, real ones first
     int real_ = 0;  // of which came from the data
@@ -297,31 +237,31 @@ std::uint8_t TwoByTwoDc(std::int64_t coefficient, int quant)
 
 class FirstScanDecoder {
 public:
-    FirstScanDecoder(ByteSource& bytes, int side, const std::atomic<bool>* stop)
+    FirstScanDecoder(JpegStream& bytes, int side, const std::atomic<bool>* stop)
         : bytes_(bytes), side_(side), stop_(stop)
     {
     }
 
     FirstScanOutcome Run(Bitmap& out)
     {
-        if (bytes_.Next() != 0xff || bytes_.Next() != 0xd8)
+        // As libjpeg, the very first two bytes, no fill byte before them.
+        if (bytes_.Next() != jpeg::kMarkerByte || bytes_.Next() != jpeg::kSoi)
             throw LeaveToLibjpeg{};
         for (;;) {
             const unsigned marker = pending_ ? std::exchange(pending_, 0) : NextMarker();
-            if (marker == 0xc2) {
+            if (marker == jpeg::kSof2) {
                 ReadFrame();
-            } else if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
-                       marker != 0xcc) {
+            } else if (jpeg::IsFrame(marker)) {
                 throw LeaveToLibjpeg{}; // another kind of frame, or arithmetic coding
-            } else if (marker == 0xc4) {
+            } else if (marker == jpeg::kDht) {
                 ReadHuffmanTables();
-            } else if (marker == 0xdb) {
+            } else if (marker == jpeg::kDqt) {
                 ReadQuantTables();
-            } else if (marker == 0xdd) {
+            } else if (marker == jpeg::kDri) {
                 if (Length() != 2)
                     throw LeaveToLibjpeg{};
                 restartInterval_ = int(U16());
-            } else if (marker == 0xda) {
+            } else if (marker == jpeg::kSos) {
                 if (components_.empty())
                     throw LeaveToLibjpeg{};
                 if (!ReadScan())
@@ -331,11 +271,11 @@ public:
                     Output(out);
                     return FirstScanOutcome::Done;
                 }
-            } else if (marker == 0xd9) {
+            } else if (marker == jpeg::kEoi) {
                 throw EndOfData{}; // the picture ended before every DC came
-            } else if (marker == 0xe0 || marker == 0xee) {
+            } else if (marker == jpeg::kApp0 || marker == jpeg::kApp14) {
                 ReadApp(marker);
-            } else if ((marker >= 0xe1 && marker <= 0xef) || marker == 0xfe) {
+            } else if ((marker > jpeg::kApp0 && marker <= jpeg::kApp15) || marker == jpeg::kCom) {
                 bytes_.Skip(Length());
             } else {
                 throw LeaveToLibjpeg{}; // DNL, a restart outside a scan, ...
@@ -344,30 +284,21 @@ public:
     }
 
 private:
-    unsigned U16()
-    {
-        const unsigned high = bytes_.Next();
-        return high << 8 | bytes_.Next();
-    }
+    unsigned U16() { return bytes_.U16(); }
     // A segment's length, without its own two bytes.
     unsigned Length()
     {
-        const unsigned n = U16();
-        if (n < 2)
+        const long n = bytes_.SegmentLength();
+        if (n < 0)
             throw LeaveToLibjpeg{};
-        return n - 2;
+        return unsigned(n);
     }
     unsigned NextMarker()
     {
-        unsigned byte = bytes_.Next();
-        if (byte != 0xff)
+        const unsigned marker = bytes_.NextMarker();
+        if (marker == 0)
             throw LeaveToLibjpeg{}; // bytes where a marker belongs
-        do
-            byte = bytes_.Next();
-        while (byte == 0xff);
-        if (byte == 0)
-            throw LeaveToLibjpeg{};
-        return byte;
+        return marker;
     }
 
     void ReadApp(unsigned marker)
@@ -379,9 +310,9 @@ private:
             head[i] = static_cast<unsigned char>(bytes_.Next());
         bytes_.Skip(n - kept);
         // libjpeg takes a JFIF marker only with all 14 bytes of its header.
-        if (marker == 0xe0 && n >= 14 && std::memcmp(head.data(), "JFIF", 5) == 0)
+        if (marker == jpeg::kApp0 && n >= 14 && std::memcmp(head.data(), "JFIF", 5) == 0)
             jfif_ = true;
-        if (marker == 0xee && kept >= 12 && std::memcmp(head.data(), "Adobe", 5) == 0) {
+        if (marker == jpeg::kApp14 && kept >= 12 && std::memcmp(head.data(), "Adobe", 5) == 0) {
             adobe_ = true;
             adobeTransform_ = head[11];
         }
@@ -595,14 +526,9 @@ private:
         for (std::int64_t read = 0;; ++read) {
             if (read > limit)
                 throw LeaveToLibjpeg{};
-            unsigned byte = bytes_.Next();
-            if (byte != 0xff)
-                continue;
-            do
-                byte = bytes_.Next();
-            while (byte == 0xff);
-            if (byte != 0 && (byte < 0xd0 || byte > 0xd7)) {
-                pending_ = byte;
+            unsigned marker = 0;
+            if (bytes_.NextDataByte(marker) < 0 && !jpeg::IsRestart(marker)) {
+                pending_ = marker;
                 return;
             }
         }
@@ -709,7 +635,7 @@ private:
         }
     }
 
-    ByteSource& bytes_;
+    JpegStream& bytes_;
     const int side_;
     const std::atomic<bool>* stop_;
     std::vector<Component> components_;
@@ -724,7 +650,7 @@ private:
     unsigned pending_ = 0; // a marker read already
 };
 
-FirstScanOutcome Decode(ByteSource& bytes, int side, Bitmap& out, const std::atomic<bool>* stop)
+FirstScanOutcome Decode(JpegStream& bytes, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
     try {
         FirstScanDecoder decoder(bytes, side, stop);
@@ -743,14 +669,14 @@ FirstScanOutcome Decode(ByteSource& bytes, int side, Bitmap& out, const std::ato
 FirstScanOutcome ReadFirstScanPreview(std::FILE* file, int side, Bitmap& out,
                                       const std::atomic<bool>* stop)
 {
-    ByteSource bytes(fileno(file), stop);
+    JpegStream bytes({nullptr, 0, fileno(file), 0}, 0, stop);
     return Decode(bytes, side, out, stop);
 }
 
 FirstScanOutcome ReadFirstScanPreview(const unsigned char* data, std::size_t size, int side,
                                       Bitmap& out, const std::atomic<bool>* stop)
 {
-    ByteSource bytes(data, size, stop);
+    JpegStream bytes({data, size, -1, 0}, 0, stop);
     return Decode(bytes, side, out, stop);
 }
 

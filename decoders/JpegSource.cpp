@@ -1,5 +1,7 @@
 #include "JpegSource.h"
 
+#include "JpegMarkers.h"
+
 #include <algorithm>
 
 namespace vireska {
@@ -7,7 +9,7 @@ namespace vireska {
 namespace {
 
 constexpr std::size_t kStep = std::size_t(256) << 10; // few reads, not 4 KiB ones
-constexpr unsigned char kEndOfPicture[2] = {0xff, 0xd9};
+constexpr unsigned char kEndOfPicture[2] = {jpeg::kMarkerByte, jpeg::kEoi};
 
 // Whether the decoder has read every MCU row of its scan and looks for the
 // next marker (before the first scan, the rows are not counted yet).

@@ -2,6 +2,7 @@
 
 #include "BmpReader.h"
 #include "InputFile.h"
+#include "JpegMarkers.h"
 #include "JpegReader.h"
 
 namespace vireska {
@@ -46,8 +47,8 @@ namespace {
 bool HoldsJpeg(std::FILE* file, const std::string& fileName)
 {
     unsigned char start[3] = {};
-    return ReadAt(file, 0, start, sizeof start, fileName) && start[0] == 0xff && start[1] == 0xd8 &&
-           start[2] == 0xff;
+    return ReadAt(file, 0, start, sizeof start, fileName) && start[0] == jpeg::kMarkerByte &&
+           start[1] == jpeg::kSoi && start[2] == jpeg::kMarkerByte;
 }
 
 } // namespace
