@@ -1,6 +1,7 @@
 #include "JpegFirstScan.h"
 
 #include "Bitmap.h"
+#include "JpegHuffman.h"
 #include "JpegMarkers.h"
 #include "JpegStream.h"
 #include "PictureError.h"
@@ -21,160 +22,6 @@ namespace {
 struct LeaveToLibjpeg {};
 using EndOfData = JpegStream::EndOfData;
 using Stopped = JpegStream::Stopped;
-
-// A DC Huffman table: codes of up to 9 bits from a table, longer ones by
-// their lengths' code ranges, as the standard's decoding procedure.
-struct HuffmanTable {
-    bool defined = false;
-    std::array<std::uint16_t, 512> fast{}; // length << 8 | symbol; 0: a longer code
-    std::array<int, 17> maxCode{};         // the largest code of each length, -1 if none
-    std::array<int, 17> firstIndex{};      // symbols index minus the first code of each length
-    std::array<std::uint8_t, 256> symbols{};
-};
-
-// Whether codes of these lengths fit, as libjpeg requires of a table it uses:
-// no more than each length allows, and none all ones.
-bool CodesFit(const std::array<int, 17>& counts)
-{
-    std::int64_t code = 0;
-    for (int length = 1; length <= 16; ++length) {
-        code += counts[std::size_t(length)];
-        if (counts[std::size_t(length)] > 0 && code >= std::int64_t(1) << length)
-            return false;
-        code <<= 1;
-    }
-    return true;
-}
-
-void BuildTable(HuffmanTable& t, const std::array<int, 17>& counts)
-{
-    if (!CodesFit(counts))
-        throw LeaveToLibjpeg{};
-    t.fast.fill(0);
-    int code = 0, k = 0;
-    for (int length = 1; length <= 16; ++length) {
-        t.firstIndex[std::size_t(length)] = k - code;
-        for (int i = 0; i < counts[std::size_t(length)]; ++i, ++k, ++code) {
-            if (length <= 9)
-                for (int fill = 0; fill < 1 << (9 - length); ++fill)
-                    t.fast[std::size_t(code << (9 - length) | fill)] =
-                        std::uint16_t(length << 8 | t.symbols[std::size_t(k)]);
-        }
-        t.maxCode[std::size_t(length)] = counts[std::size_t(length)] > 0 ? code - 1 : -1;
-        code <<= 1;
-    }
-    t.defined = true;
-}
-
-// The entropy-coded bits of a scan, up to the marker that ends them; past
-// it, zero bits, which a block may look at but never take.
-class BitReader {
-public:
-    explicit BitReader(JpegStream& bytes) : bytes_(bytes) {}
-
-    unsigned Peek(int n)
-    {
-        if (count_ < n)
-            Refill();
-        return unsigned(bits_ >> (count_ - n)) & ((1u << n) - 1);
-    }
-    void Take(int n)
-    {
-        if (n > real_) {
-            if (ended_)
-                throw EndOfData{}; // a block goes short: the file ended inside the scan
-            // A marker cut the data short: as libjpeg, this MCU reads on in
-            // zero bits and the rest of the segment is left zero.
-            short_ = true;
-            real_ = n;
-        }
-        count_ -= n;
-        real_ -= n;
-    }
-    bool Short() const { return short_; }
-    // A new segment after a restart marker. As libjpeg, it starts with data
-    // again even when it is empty: its first MCU then reads zero bits.
-    void Restart() { short_ = false; }
-    bool Ended() const { return ended_; }
-    unsigned Get(int n)
-    {
-        const unsigned v = Peek(n);
-        Take(n);
-        return v;
-    }
-    // After a scan or at a restart: the marker that follows the data; an EOI
-    // where the file ends, as libjpeg makes one up there.
-    unsigned Marker()
-    {
-        bits_ = 0;
-        count_ = real_ = 0;
-        if (!stopped_ && NextDataByte() >= 0)
-            throw LeaveToLibjpeg{}; // data the blocks did not use: not ours to judge
-        stopped_ = false;
-        return ended_ ? jpeg::kEoi : marker_;
-    }
-
-private:
-    // As many bytes as the buffer takes, so that most blocks need none.
-    void Refill()
-    {
-        while (count_ <= 56) {
-            bits_ <<= 8;
-            count_ += 8;
-            if (stopped_)
-                continue;
-            const int byte = NextDataByte();
-            if (byte < 0)
-                continue;
-            bits_ |= unsigned(byte);
-            real_ += 8;
-        }
-    }
-
-    // The next byte of data, or -1 where a marker or the end stops it.
-    int NextDataByte()
-    {
-        try {
-            const int byte = bytes_.NextDataByte(marker_);
-            if (byte >= 0)
-                return byte;
-        } catch (const EndOfData&) {
-            ended_ = true;
-        }
-        stopped_ = true;
-        return -1;
-    }
-
-    JpegStream& bytes_;
-    std::uint64_t bits_ = 0;
-    int count_ = 0; // bits in bits_, real ones first
-    int real_ = 0;  // of which came from the data
-    bool stopped_ = false, ended_ = false;
-    bool short_ = false; // the segment's data ran out before its blocks
-    unsigned marker_ = 0;
-};
-
-int DecodeSymbol(BitReader& bits, const HuffmanTable& t)
-{
-    const std::uint16_t entry = t.fast[bits.Peek(9)];
-    if (entry != 0) {
-        bits.Take(entry >> 8);
-        return entry & 0xff;
-    }
-    for (int length = 10; length <= 16; ++length) {
-        const int code = int(bits.Peek(length));
-        if (code <= t.maxCode[std::size_t(length)]) {
-            bits.Take(length);
-            return t.symbols[std::size_t(code + t.firstIndex[std::size_t(length)])];
-        }
-    }
-    // No such code, in damaged data or the padding before a marker: as
-    // libjpeg, its 17 bits read and a zero made of it. (Taken only once in
-    // hand, so that the data's end is not met early.)
-    bits.Peek(17);
-    bits.Take(17);
-    return 0;
-}
 
 struct Component {
     int id = 0, h = 1, v = 1, quantTable = 0;
@@ -412,7 +259,8 @@ private:
             for (int i = 0; i < total; ++i)
                 if ((t.symbols[std::size_t(i)] = std::uint8_t(bytes_.Next())) > 15)
                     throw LeaveToLibjpeg{}; // a DC difference has at most 15 bits
-            BuildTable(t, counts);
+            if (!BuildTable(t, counts))
+                throw LeaveToLibjpeg{};
         }
     }
 
@@ -568,10 +416,10 @@ private:
             for (int mx = 0; mx < wide; ++mx) {
                 const int mcu = my * wide + mx;
                 if (restartInterval_ > 0 && mcu > 0 && mcu % restartInterval_ == 0) {
-                    const unsigned marker = bits.Marker();
+                    const unsigned marker = UsedUp(bits);
                     if (bits.Ended())
                         throw EndOfData{}; // the file ended inside the scan
-                    if (marker != 0xd0u + unsigned(restarts % 8))
+                    if (marker != jpeg::kRst0 + unsigned(restarts % 8))
                         throw LeaveToLibjpeg{};
                     ++restarts;
                     for (Component* c : inScan)
@@ -590,8 +438,17 @@ private:
                             DecodeBlock(bits, *c, al, mx * c->h + h, my * c->v + v);
             }
         }
-        pending_ = bits.Marker();
+        pending_ = UsedUp(bits);
         return true;
+    }
+
+    // The marker after a segment's data, which its blocks must have used up.
+    static unsigned UsedUp(BitReader& bits)
+    {
+        const unsigned marker = bits.Marker();
+        if (marker == 0)
+            throw LeaveToLibjpeg{}; // data the blocks did not use: not ours to judge
+        return marker;
     }
 
     // One pixel a block of the largest sampling: libjpeg's 1/8 scale.
