@@ -334,13 +334,7 @@ void DecodeBand(BandJob& job, Bitmap& out, const Output& o)
     jpeg_create_decompress(&cinfo);
     cinfo.src = job.stream.Source();
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = o.header.out_color_space;
-    cinfo.scale_num = o.header.scale_num;
-    cinfo.scale_denom = o.header.scale_denom;
-    cinfo.dct_method = o.header.dct_method;
-    cinfo.do_block_smoothing = o.header.do_block_smoothing;
-    cinfo.do_fancy_upsampling = o.header.do_fancy_upsampling;
-    cinfo.quantize_colors = FALSE;
+    UseOutputOf(o.header, cinfo);
     jpeg_start_decompress(&cinfo);
     const int top = job.band.startRow * o.rowsPerMcuRow;
     const int keptBegin = job.band.FirstRow() * o.rowsPerMcuRow;
@@ -349,22 +343,11 @@ void DecodeBand(BandJob& job, Bitmap& out, const Output& o)
         jpeg_destroy_decompress(&cinfo);
         return;
     }
-    while (!err.warned && top + int(cinfo.output_scanline) < keptEnd) {
-        if (o.stop && o.stop->load(std::memory_order_relaxed))
-            break;
-        const int y = top + int(cinfo.output_scanline);
-        const bool kept = y >= keptBegin;
-        JSAMPROW row = o.cmyk || !kept ? job.row.data() : out.ScanLine(y);
-        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
-            break;
-        if (o.cmyk && kept)
-            CmykRowToBgr(job.row.data(), out.ScanLine(y), cinfo.output_width);
-        if (job.rowsDone && kept && !err.warned) {
-            (*job.rowsDone)(y + 1);
-            job.rowsTold = y + 1;
-        }
-    }
-    job.done = !err.warned && !job.stream.Overran() && top + int(cinfo.output_scanline) >= keptEnd;
+    const int final = ReadRows(
+        cinfo, {out, job.row, top, keptBegin, keptEnd, o.cmyk, job.rowsDone, o.stop, &err});
+    if (job.rowsDone)
+        job.rowsTold = final;
+    job.done = !err.warned && !job.stream.Overran() && final >= keptEnd;
     jpeg_destroy_decompress(&cinfo); // the rest of the band's data is never read
 }
 

@@ -1,5 +1,7 @@
 #include "JpegLibrary.h"
 
+#include "Bitmap.h"
+
 namespace vireska {
 
 namespace {
@@ -53,6 +55,41 @@ void UseFullSizeOutput(jpeg_decompress_struct& cinfo)
     cinfo.do_fancy_upsampling = TRUE;
     cinfo.quantize_colors = FALSE;
     cinfo.buffered_image = FALSE;
+}
+
+void UseOutputOf(const jpeg_decompress_struct& from, jpeg_decompress_struct& to)
+{
+    to.out_color_space = from.out_color_space;
+    to.scale_num = from.scale_num;
+    to.scale_denom = from.scale_denom;
+    to.dct_method = from.dct_method;
+    to.do_block_smoothing = from.do_block_smoothing;
+    to.do_fancy_upsampling = from.do_fancy_upsampling;
+    to.quantize_colors = FALSE;
+}
+
+int ReadRows(jpeg_decompress_struct& cinfo, const RowTarget& target)
+{
+    int final = target.keepFrom;
+    while (target.top + int(cinfo.output_scanline) < target.end) {
+        if (target.stop && target.stop->load(std::memory_order_relaxed))
+            break;
+        if (target.endAtWarning && target.endAtWarning->warned)
+            break;
+        const int y = target.top + int(cinfo.output_scanline);
+        const bool kept = y >= target.keepFrom;
+        JSAMPROW row = target.cmyk || !kept ? target.scratch.data() : target.out.ScanLine(y);
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+            break;
+        if (!kept || (target.endAtWarning && target.endAtWarning->warned))
+            continue;
+        if (target.cmyk)
+            CmykRowToBgr(target.scratch.data(), target.out.ScanLine(y), cinfo.output_width);
+        final = y + 1;
+        if (target.rowsDone && *target.rowsDone)
+            (*target.rowsDone)(y + 1);
+    }
+    return final;
 }
 
 void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width)

@@ -1,16 +1,22 @@
 #pragma once
 
 // What the JPEG loaders share of libjpeg: its error handling turned into
-// ours, the full-size output settings and the CMYK conversion.
+// ours, the output settings, the row loop and the CMYK conversion.
+#include "RowsDone.h"
+
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
 namespace vireska {
+
+class Bitmap;
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
@@ -35,7 +41,31 @@ bool IsCmyk(const jpeg_decompress_struct& cinfo);
 // to all 256 levels), CMYK as it is stored.
 void UseFullSizeOutput(jpeg_decompress_struct& cinfo);
 
+// The output settings of `from` (colours, scale, IDCT, smoothing,
+// upsampling) given to `to`, a decompressor of the same file's data.
+void UseOutputOf(const jpeg_decompress_struct& from, jpeg_decompress_struct& to);
+
 // Adobe writes CMYK inverted: the stored values are 255 minus the inks.
 void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width);
+
+// Where the rows a started decompressor reads go: into `out` from picture
+// row `top` on; rows before `keepFrom` (an upper neighbour read for
+// upsampling, or rows told of already) into `scratch` and dropped; CMYK
+// converted on the way. `rowsDone` hears of each row kept.
+struct RowTarget {
+    Bitmap& out;
+    std::vector<JSAMPLE>& scratch;      // a row of the output, four samples a pixel for CMYK
+    int top = 0, keepFrom = 0, end = 0; // picture rows; `end` one past the last to read
+    bool cmyk = false;
+    const RowsDone* rowsDone = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+    // When set, a warning ends the rows, the row it came in untold.
+    const JpegErrorManager* endAtWarning = nullptr;
+};
+
+// Reads rows up to target.end, or fewer: once `stop` is set, at a warning
+// if asked, where the library gives no more. The picture row up to which
+// the kept rows read are final (target.keepFrom where none was).
+int ReadRows(jpeg_decompress_struct& cinfo, const RowTarget& target);
 
 } // namespace vireska

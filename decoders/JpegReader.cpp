@@ -101,9 +101,69 @@ Outcome ConsumeFirstCompleteScan(jpeg_decompress_struct& cinfo, const JpegErrorM
     }
 }
 
+// The output a request asks for: the picture itself, or a preview at the
+// smallest DCT scale that gives its side, with the fast settings a preview
+// affords. Whether it is a progressive file's preview from its first scans.
+bool SetUpOutput(jpeg_decompress_struct& cinfo, const Request& request)
+{
+    const bool preview = request.previewSide > 0;
+    UseFullSizeOutput(cinfo);
+    if (preview) {
+        cinfo.scale_num = PreviewScale(cinfo, request.previewSide);
+        cinfo.scale_denom = 8;
+        cinfo.dct_method = JDCT_ISLOW;
+        cinfo.do_block_smoothing = FALSE;
+        cinfo.do_fancy_upsampling = FALSE;
+    }
+    // A progressive file's preview at 1/8 needs only its first scans: in
+    // buffered-image mode libjpeg outputs what the scans read so far show.
+    const bool firstScan = preview && cinfo.progressive_mode && cinfo.scale_num == 1;
+    cinfo.buffered_image = firstScan;
+    jpeg_calc_output_dimensions(&cinfo);
+    return firstScan;
+}
+
+// The picture's rows and a row for the library's output, or an error: an
+// oversized picture is refused here, before the picture or the decoder's
+// buffers are allocated (by SetSizeForOverwrite), and so is a preview of
+// one, whose own size would pass.
+void AllocateOutput(const jpeg_decompress_struct& cinfo, const Request& request, Bitmap& out,
+                    std::vector<JSAMPLE>& scratchRow)
+{
+    if (request.previewSide > 0)
+        CheckPictureSize(cinfo.image_width, cinfo.image_height);
+    out.SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
+    scratchRow.resize(std::size_t(cinfo.output_width) * (IsCmyk(cinfo) ? 4 : 3));
+}
+
+// The file from the end of its headers to its end, row by row, past the
+// rows the bands told of already (final, and maybe being read); a
+// progressive preview from its first scans only.
+Outcome ReadFromStart(jpeg_decompress_struct& cinfo, const JpegErrorManager& err, Bitmap& out,
+                      std::vector<JSAMPLE>& scratchRow, const Request& request, bool firstScan,
+                      const RowsDone& rowsDone, int rowsTold)
+{
+    jpeg_start_decompress(&cinfo); // a file of many scans is read through here
+    if (firstScan) {
+        const Outcome read = ConsumeFirstCompleteScan(cinfo, err, request.stop);
+        if (read != Outcome::Done)
+            return read;
+        jpeg_start_output(&cinfo, cinfo.input_scan_number);
+    }
+    ReadRows(cinfo,
+             {out, scratchRow, 0, rowsTold, out.Height(), IsCmyk(cinfo), &rowsDone, request.stop});
+    if (Stopped(request))
+        return Outcome::Stopped;
+    // The rest of a file previewed from its first scans is never read.
+    if (!firstScan)
+        jpeg_finish_decompress(&cinfo);
+    return Stopped(request) ? Outcome::Stopped : Outcome::Done;
+}
+
 // The libjpeg part, kept free of objects with destructors between setjmp and
-// the library's calls, so that the jump back skips nothing that needs running.
-// Failed comes with `err` describing the decoder's error.
+// the library's calls (here and in the functions it calls), so that the jump
+// back skips nothing that needs running. Failed comes with `err` describing
+// the decoder's error.
 Outcome Decode(const JpegBytes& bytes, JpegSource& source, Bitmap& out, JpegErrorManager& err,
                std::vector<JSAMPLE>& scratchRow, std::optional<PageFaultAhead>& faultAhead,
                const Request& request)
@@ -120,37 +180,15 @@ Outcome Decode(const JpegBytes& bytes, JpegSource& source, Bitmap& out, JpegErro
         cinfo.mem->max_memory_to_use = PreviewMemory(bytes);
     source.Attach(cinfo);
     jpeg_read_header(&cinfo, TRUE);
-
-    const bool cmyk = IsCmyk(cinfo);
-    const bool preview = request.previewSide > 0;
-    UseFullSizeOutput(cinfo);
-    if (preview) {
-        cinfo.scale_num = PreviewScale(cinfo, request.previewSide);
-        cinfo.scale_denom = 8;
-        cinfo.dct_method = JDCT_ISLOW;
-        cinfo.do_block_smoothing = FALSE;
-        cinfo.do_fancy_upsampling = FALSE;
-    }
-    // A progressive file's preview at 1/8 needs only its first scans: in
-    // buffered-image mode libjpeg outputs what the scans read so far show.
-    const bool firstScan = preview && cinfo.progressive_mode && cinfo.scale_num == 1;
-    cinfo.buffered_image = firstScan;
-    jpeg_calc_output_dimensions(&cinfo);
+    const bool firstScan = SetUpOutput(cinfo, request);
     try {
-        // An oversized picture is refused here, before the picture or the
-        // decoder's buffers are allocated (by SetSizeForOverwrite), and so is
-        // a preview of one, whose own size would pass.
-        if (preview)
-            CheckPictureSize(cinfo.image_width, cinfo.image_height);
-        out.SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
-        scratchRow.resize(std::size_t(cinfo.output_width) * (cmyk ? 4 : 3));
+        AllocateOutput(cinfo, request, out, scratchRow);
     } catch (...) {
         jpeg_destroy_decompress(&cinfo);
         throw;
     }
     // A file with restart markers may decode in bands side by side; where it
-    // cannot, this decoder carries on from the end of the headers, past the
-    // rows the bands told of already, which are its own.
+    // cannot, this decoder carries on from the end of the headers.
     static const RowsDone kNobody;
     const RowsDone& rowsDone = request.rowsDone ? *request.rowsDone : kNobody;
     int rowsTold = 0;
@@ -175,37 +213,10 @@ Outcome Decode(const JpegBytes& bytes, JpegSource& source, Bitmap& out, JpegErro
         jpeg_destroy_decompress(&cinfo);
         throw;
     }
-    jpeg_start_decompress(&cinfo); // a file of many scans is read through here
-    if (firstScan) {
-        const Outcome read = ConsumeFirstCompleteScan(cinfo, err, request.stop);
-        if (read != Outcome::Done) {
-            jpeg_destroy_decompress(&cinfo);
-            return read;
-        }
-        jpeg_start_output(&cinfo, cinfo.input_scan_number);
-    }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        if (Stopped(request)) {
-            jpeg_destroy_decompress(&cinfo);
-            return Outcome::Stopped;
-        }
-        const int y = int(cinfo.output_scanline);
-        const bool told = y < rowsTold; // final already, and maybe being read
-        JSAMPROW row = cmyk || told ? scratchRow.data() : out.ScanLine(y);
-        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
-            break;
-        if (told)
-            continue;
-        if (cmyk)
-            CmykRowToBgr(scratchRow.data(), out.ScanLine(y), cinfo.output_width);
-        if (rowsDone)
-            rowsDone(y + 1);
-    }
-    // The rest of a file previewed from its first scans is never read.
-    if (!firstScan)
-        jpeg_finish_decompress(&cinfo);
+    const Outcome outcome =
+        ReadFromStart(cinfo, err, out, scratchRow, request, firstScan, rowsDone, rowsTold);
     jpeg_destroy_decompress(&cinfo);
-    return Stopped(request) ? Outcome::Stopped : Outcome::Done;
+    return outcome;
 }
 
 // A file is read as the decoder goes, never further than it needs: a
