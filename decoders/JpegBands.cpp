@@ -382,18 +382,18 @@ void DecodeOtherBands(const std::vector<std::unique_ptr<BandJob>>& jobs, Bitmap&
         DecodeBand(*job, out, o);
 }
 
-bool Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes, std::uint64_t dataStart,
-            Bitmap& out, int bandCount, const std::atomic<bool>* stop, const RowsDone& rowsDone,
-            int& rowsTold)
+FastPathOutcome Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes,
+                       std::uint64_t dataStart, Bitmap& out, int bandCount,
+                       const std::atomic<bool>* stop, const RowsDone& rowsDone, int& rowsTold)
 {
     const Geometry g = GeometryOf(header);
     const std::vector<Band> bands = PlanBands(
         g, header.restart_interval, bandCount > 0 ? bandCount : std::max(2, AvailableCores()));
     if (bands.size() < 2)
-        return false;
+        return LeftToLibjpeg("no restart markers for two bands");
     std::uint64_t heightAt = 0;
     if (!FindFrameHeight(bytes, dataStart, heightAt))
-        return false;
+        return LeftToLibjpeg("no frame height before the data");
     const bool cmyk = IsCmyk(header);
     const std::size_t rowSize = std::size_t(header.output_width) * (cmyk ? 4 : 3);
     // Output rows per MCU row: the MCU's block rows, each scaled.
@@ -458,23 +458,35 @@ bool Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes, std::u
         if (helpers.threads.empty())
             findAndDecodeTheRest();
     }
-    return found && std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j->done; });
+    if (stop && stop->load(std::memory_order_relaxed))
+        return FastPathStopped();
+    if (!found)
+        return LeftToLibjpeg("restart markers missing, out of order, or not ending the picture");
+    if (!std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j->done; }))
+        return LeftToLibjpeg("a warning, an error or short data in a band");
+    return FastPathDone();
 }
 
 } // namespace
 
-bool DecodeInBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
-                   std::uint64_t dataStart, Bitmap& out, int bands, const std::atomic<bool>* stop,
-                   const RowsDone& rowsDone, int& rowsTold)
+FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
+                              std::uint64_t dataStart, Bitmap& out, int bands,
+                              const std::atomic<bool>* stop, const RowsDone& rowsDone,
+                              int& rowsTold)
 {
     rowsTold = 0;
-    if (header.progressive_mode || header.arith_code || header.data_precision != 8 ||
-        header.restart_interval == 0 || header.comps_in_scan != header.num_components)
-        return false;
+    if (header.progressive_mode || header.arith_code)
+        return LeftToLibjpeg("progressive or arithmetic-coded");
+    if (header.data_precision != 8)
+        return LeftToLibjpeg("not 8-bit");
+    if (header.restart_interval == 0)
+        return LeftToLibjpeg("no restart interval");
+    if (header.comps_in_scan != header.num_components)
+        return LeftToLibjpeg("not every component in the first scan");
     try {
         return Decode(header, bytes, dataStart, out, bands, stop, rowsDone, rowsTold);
-    } catch (const std::exception&) { // no memory for the bands' buffers
-        return false;
+    } catch (const std::exception&) {
+        return LeftToLibjpeg("no memory for the bands' buffers");
     }
 }
 

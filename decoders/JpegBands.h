@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FastPath.h"
 #include "JpegBytes.h"
 #include "JpegLibrary.h"
 #include "RowsDone.h"
@@ -22,22 +23,24 @@ class Bitmap;
 // `header` is the file's decompressor after jpeg_read_header, without a
 // warning so far, its output set up and its dimensions calculated; its
 // entropy-coded data starts at `dataStart`; `out` has the output's size.
-// True when every row of `out` is decoded. False, with `out`'s rows in any
-// state, for a file that is not for bands (progressive, no usable markers,
-// too small for two bands), for anything unusual in one (markers missing or
-// out of sequence, anything after the scan but its end, an error or a
-// warning in any band), and when `stop` was set before the bands were done:
-// the caller then decodes the file from the start, as if this had not been
+// Done when every row of `out` is decoded. Otherwise, with `out`'s rows in
+// any state: Stopped when `stop` was set before the bands were done, and
+// left to libjpeg, with the reason, for a file that is not for bands
+// (progressive, no usable markers, too small for two bands) and for
+// anything unusual in one (markers missing or out of sequence, anything
+// after the scan but its end, an error or a warning in any band): the
+// caller then decodes the file from the start, as if this had not been
 // tried. Where a helper thread cannot start, its band is decoded on the
 // calling thread.
 //
 // `rowsDone` hears of the first band's rows as they come, on the calling
 // thread: `rowsTold` of them, which are the whole file's decode whatever
-// the rest holds, so that a decode from the start after a false here need
-// neither write nor tell of them again. It hears of the others only from
-// whoever gets true.
-bool DecodeInBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
-                   std::uint64_t dataStart, Bitmap& out, int bands, const std::atomic<bool>* stop,
-                   const RowsDone& rowsDone, int& rowsTold);
+// the rest holds, so that a decode from the start after this need neither
+// write nor tell of them again. It hears of the others only from whoever
+// gets Done.
+FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
+                              std::uint64_t dataStart, Bitmap& out, int bands,
+                              const std::atomic<bool>* stop, const RowsDone& rowsDone,
+                              int& rowsTold);
 
 } // namespace vireska

@@ -3,7 +3,7 @@
 #include "Bitmap.h"
 #include "InputFile.h"
 #include "JpegBands.h"
-#include "JpegFirstScan.h"
+#include "JpegDcPreview.h"
 #include "JpegLibrary.h"
 #include "JpegSource.h"
 #include "PictureError.h"
@@ -37,12 +37,10 @@ bool Stopped(const Request& request)
 
 std::atomic<std::uint64_t> bandDecodes{0};
 
-// A file's stream, from where the file stands.
+// A file's stream, from its start, read by offset.
 JpegBytes BytesOf(std::FILE* file)
 {
-    const std::uint64_t start = std::uint64_t(std::max<off_t>(ftello(file), 0));
-    const std::uint64_t size = FileSize(file, {});
-    return {nullptr, size - std::min(start, size), fileno(file), start};
+    return {nullptr, std::size_t(FileSize(file, {})), fileno(file), 0};
 }
 
 // What libjpeg may allocate for a preview: 64 MiB, and 64 bytes for each of
@@ -193,15 +191,17 @@ Outcome Decode(const JpegBytes& bytes, JpegSource& source, Bitmap& out, JpegErro
     const RowsDone& rowsDone = request.rowsDone ? *request.rowsDone : kNobody;
     int rowsTold = 0;
     if (!firstScan && request.decoding.bands != 1 && !err.warned) {
-        if (DecodeInBands(cinfo, bytes, source.Offset(), out, request.decoding.bands, request.stop,
-                          rowsDone, rowsTold)) {
+        const FastPathOutcome bands =
+            DecodeInBands(cinfo, bytes, source.Offset(), out, request.decoding.bands, request.stop,
+                          rowsDone, rowsTold);
+        if (bands.result == FastPathResult::Done) {
             jpeg_destroy_decompress(&cinfo);
             bandDecodes.fetch_add(1, std::memory_order_relaxed);
             if (rowsDone)
                 rowsDone(out.Height());
             return Outcome::Done;
         }
-        if (Stopped(request)) {
+        if (bands.result == FastPathResult::Stopped || Stopped(request)) {
             jpeg_destroy_decompress(&cinfo);
             return Outcome::Stopped;
         }
@@ -265,11 +265,11 @@ bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
 
 namespace {
 
-bool Previewed(FirstScanOutcome fast, const JpegBytes& bytes, int side, Bitmap& out,
+bool Previewed(FastPathOutcome fast, const JpegBytes& bytes, int side, Bitmap& out,
                const std::atomic<bool>* stop)
 {
-    if (fast != FirstScanOutcome::LeftToLibjpeg)
-        return fast == FirstScanOutcome::Done;
+    if (fast.result != FastPathResult::LeftToLibjpeg)
+        return fast.result == FastPathResult::Done;
     return Run(bytes, out, {side, nullptr, stop, {}}) == Outcome::Done;
 }
 
@@ -277,20 +277,21 @@ bool Previewed(FirstScanOutcome fast, const JpegBytes& bytes, int side, Bitmap& 
 
 bool ReadJpegPreview(std::FILE* file, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
-    return Previewed(ReadFirstScanPreview(file, side, out, stop), BytesOf(file), side, out, stop);
+    return Previewed(ReadDcPreview(file, side, out, stop), BytesOf(file), side, out, stop);
 }
 
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
-    return Previewed(ReadFirstScanPreview(data, size, side, out, stop), {data, size, -1, 0}, side,
-                     out, stop);
+    return Previewed(ReadDcPreview(data, size, side, out, stop), {data, size, -1, 0}, side, out,
+                     stop);
 }
 
 bool ReadJpegPreviewByLibjpeg(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                               const std::atomic<bool>* stop)
 {
-    return Previewed(FirstScanOutcome::LeftToLibjpeg, {data, size, -1, 0}, side, out, stop);
+    return Previewed({FastPathResult::LeftToLibjpeg, "asked for libjpeg"}, {data, size, -1, 0},
+                     side, out, stop);
 }
 
 } // namespace vireska

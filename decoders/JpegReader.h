@@ -49,14 +49,14 @@ void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rows
 // between rows.
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
                      const std::atomic<bool>* stop = nullptr);
-// From a file opened already, read from where it stands.
+// The same from a file opened already, read from its start by offset.
 bool ReadJpegPreview(std::FILE* file, int side, Bitmap& out,
                      const std::atomic<bool>* stop = nullptr);
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                      const std::atomic<bool>* stop = nullptr);
 
 // The same preview made by libjpeg alone, its buffered-image mode for a
-// progressive file at 1/8, never the first-scan decoder: what that decoder
+// progressive file at 1/8, never the DC preview (JpegDcPreview): what that decoder
 // must agree with, for the tests and the fuzzer.
 bool ReadJpegPreviewByLibjpeg(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                               const std::atomic<bool>* stop = nullptr);

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes through the JPEG decoder, the picture and the
 // preview.
 #include "Decoding.h"
-#include "JpegFirstScan.h"
+#include "JpegDcPreview.h"
 #include "JpegReader.h"
 
 #include <cstddef>
@@ -61,10 +61,10 @@ bool SamePixels(const vireska::Bitmap& a, const vireska::Bitmap& b)
 void CompareFirstScanWithLibjpeg(const std::uint8_t* data, std::size_t size)
 {
     vireska::Bitmap fast(vireska::PixelFormat::Bgr24), reference(vireska::PixelFormat::Bgr24);
-    auto outcome = vireska::FirstScanOutcome::LeftToLibjpeg;
+    vireska::FastPathOutcome outcome;
     const std::string fastError =
-        Refusal([&] { outcome = vireska::ReadFirstScanPreview(data, size, 1, fast, nullptr); });
-    if (fastError.empty() && outcome == vireska::FirstScanOutcome::LeftToLibjpeg)
+        Refusal([&] { outcome = vireska::ReadDcPreview(data, size, 1, fast, nullptr); });
+    if (fastError.empty() && outcome.result == vireska::FastPathResult::LeftToLibjpeg)
         return;
     const std::string referenceError =
         Refusal([&] { vireska::ReadJpegPreviewByLibjpeg(data, size, 1, reference); });

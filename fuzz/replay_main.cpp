@@ -1,5 +1,8 @@
 // Runs a fuzz target over every file named on the command line or found in a
-// folder named there, so that the corpora are replayed without libFuzzer.
+// folder named there, so that the corpora are replayed without libFuzzer,
+// and tells why the JPEG fast paths left inputs to libjpeg, how often.
+#include "FastPath.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,5 +39,8 @@ int main(int argc, char** argv)
         }
     }
     std::printf("replayed %d inputs\n", count);
+    for (const auto& [reason, times] : vireska::LeftToLibjpegCounts())
+        std::printf("left to libjpeg %llu times: %s\n", static_cast<unsigned long long>(times),
+                    reason.c_str());
     return count > 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "Bitmap.h"
 #include "Djpeg.h"
 #include "FailingThreadStart.h"
+#include "FastPath.h"
 #include "JpegReader.h"
 #include "JpegScans.h"
 #include "SamePixels.h"
@@ -68,8 +69,7 @@ Loaded Load(const QString& file, int bands, const Bitmap* final = nullptr)
                 loaded.error = QStringLiteral("row %1 changed after it was done").arg(told);
     };
     try {
-        ReadJpegFile(file.toUtf8().toStdString(), *loaded.picture, rowsDone,
-                     JpegDecoding{bands});
+        ReadJpegFile(file.toUtf8().toStdString(), *loaded.picture, rowsDone, JpegDecoding{bands});
         if (final && loaded.error.isEmpty() && told != final->Height())
             loaded.error = QStringLiteral("%1 rows told of").arg(told);
     } catch (const std::exception& e) {
@@ -196,22 +196,27 @@ void TestJpegBands::bandsGiveTheSerialPicture()
 void TestJpegBands::damagedFilesDecodeAsSerially_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::addColumn<int>("inBands"); // out of 3 loads; -1: as the decoder finds the data
-    QTest::newRow("a marker missing") << "remove marker 6" << 0;
-    QTest::newRow("markers out of sequence") << "renumber marker 6" << 0;
-    QTest::newRow("a segment of the second band cut short") << "shorten segment 7" << 0;
-    QTest::newRow("garbage inside the second band") << "garble segment 7" << -1;
-    QTest::newRow("the file cut inside the last band") << "cut at 95%" << 0;
-    QTest::newRow("the file cut inside the first band") << "cut at 20%" << 0;
-    QTest::newRow("a marker where the data ends") << "marker before the end" << 0;
+    QTest::addColumn<int>("inBands");    // out of 3 loads; -1: as the decoder finds the data
+    QTest::addColumn<QString>("reason"); // why the bands gave way, each time
+    const QString markers =
+        QStringLiteral("restart markers missing, out of order, or not ending the picture");
+    const QString inBand = QStringLiteral("a warning, an error or short data in a band");
+    QTest::newRow("a marker missing") << "remove marker 6" << 0 << markers;
+    QTest::newRow("markers out of sequence") << "renumber marker 6" << 0 << markers;
+    QTest::newRow("a segment of the second band cut short") << "shorten segment 7" << 0 << inBand;
+    QTest::newRow("garbage inside the second band") << "garble segment 7" << -1 << QString();
+    QTest::newRow("the file cut inside the last band") << "cut at 95%" << 0 << markers;
+    QTest::newRow("the file cut inside the first band") << "cut at 20%" << 0 << markers;
+    QTest::newRow("a marker where the data ends") << "marker before the end" << 0 << markers;
     // Bytes the last blocks do not use: libjpeg skips them after the picture.
-    QTest::newRow("data after the last blocks") << "append data" << -1;
+    QTest::newRow("data after the last blocks") << "append data" << -1 << QString();
 }
 
 void TestJpegBands::damagedFilesDecodeAsSerially()
 {
     QFETCH(QString, damage);
     QFETCH(int, inBands);
+    QFETCH(QString, reason);
     QByteArray jpeg = Encode({QStringLiteral("-sample"), QStringLiteral("2x2"),
                               QStringLiteral("-restart"), QStringLiteral("1")});
     QVERIFY(!jpeg.isEmpty());
@@ -238,10 +243,17 @@ void TestJpegBands::damagedFilesDecodeAsSerially()
         jpeg.insert(end, QByteArray("\x12\x34\x56", 3));
     }
     QTemporaryDir dir;
+    const auto before = LeftToLibjpegCounts();
     const int taken = CompareWithSerial(Save(dir, jpeg));
     QVERIFY(taken >= 0);
     if (inBands >= 0)
         QCOMPARE(taken, inBands);
+    if (!reason.isEmpty()) {
+        const std::string why = reason.toStdString();
+        const auto after = LeftToLibjpegCounts();
+        const std::uint64_t was = before.count(why) ? before.at(why) : 0;
+        QCOMPARE(after.count(why) ? after.at(why) - was : 0, std::uint64_t(3));
+    }
 }
 
 void TestJpegBands::withoutHelperThreadsTheBandsRunHere()

@@ -4,7 +4,7 @@
 #include "BitmapImage.h"
 #include "BmpReader.h"
 #include "CraftedJpeg.h"
-#include "JpegFirstScan.h"
+#include "JpegDcPreview.h"
 #include "JpegMemory.h"
 #include "JpegReader.h"
 #include "JpegScans.h"
@@ -126,8 +126,8 @@ private Q_SLOTS:
     void largeBlocksAreGivenBack();
     void longFilesAreReadOnlyAsFarAsThePictureNeeds_data();
     void longFilesAreReadOnlyAsFarAsThePictureNeeds();
-    void firstScanPreviewShowsWhatLibjpegShows_data();
-    void firstScanPreviewShowsWhatLibjpegShows();
+    void dcPreviewShowsWhatLibjpegShows_data();
+    void dcPreviewShowsWhatLibjpegShows();
 };
 
 void TestPicturePreview::bmpPreviewIsTheNearestStoredPixel_data()
@@ -550,20 +550,21 @@ CraftedJpeg& AcFirst(CraftedJpeg& jpeg, int ss, int se, int tables = 0x00)
 
 } // namespace
 
-void TestPicturePreview::firstScanPreviewShowsWhatLibjpegShows_data()
+void TestPicturePreview::dcPreviewShowsWhatLibjpegShows_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<bool>("taken"); // by the first-scan decoder, not left to libjpeg
-    QTest::newRow("YCbCr, JFIF") << WithDcScan(Frame420().Jfif()) << true;
-    QTest::newRow("grayscale") << WithDcScan(Frame420({{1, 0x11, 0}}), 0, "\1") << true;
+    // Why the DC preview leaves the file to libjpeg; empty where it takes it.
+    QTest::addColumn<QString>("leftBecause");
+    QTest::newRow("YCbCr, JFIF") << WithDcScan(Frame420().Jfif()) << QString();
+    QTest::newRow("grayscale") << WithDcScan(Frame420({{1, 0x11, 0}}), 0, "\1") << QString();
     // The colours are chosen when the first scan starts.
     QTest::newRow("Adobe transform 0 after the frame: RGB")
-        << WithDcScan(Frame420().Adobe(0)) << true;
+        << WithDcScan(Frame420().Adobe(0)) << QString();
     QTest::newRow("ids R, G, B and a JFIF marker of 13 bytes: RGB")
         << WithDcScan(Frame420({{'R', 0x22, 0}, {'G', 0x11, 1}, {'B', 0x11, 1}}).Jfif(13), 0, "RGB")
-        << true;
+        << QString();
     QTest::newRow("JFIF and Adobe transform 0: YCbCr")
-        << WithDcScan(Frame420().Jfif().Adobe(0)) << true;
+        << WithDcScan(Frame420().Jfif().Adobe(0)) << QString();
     // 12 MCUs in segments of 4, the second empty: its first MCU reads zero
     // bits, which this table's all-zero code makes 5-bit differences of.
     {
@@ -573,42 +574,47 @@ void TestPicturePreview::firstScanPreviewShowsWhatLibjpegShows_data()
         const QByteArray segment(18, '\0'); // 4 MCUs of 6 blocks, 6 bits each
         jpeg.Scan({{1, 0x00}, {2, 0x00}, {3, 0x00}}, 0, 0, 0, 0, segment);
         jpeg.Raw(QByteArray("\xff\xd0\xff\xd1", 4) + segment);
-        QTest::newRow("an empty segment after a restart") << jpeg.End() << true;
+        QTest::newRow("an empty segment after a restart") << jpeg.End() << QString();
     }
     {
         CraftedJpeg jpeg = Frame420();
         AcFirst(jpeg, 1, 5).Quant(0, 40); // redefined after the first scan of component 1
         QTest::newRow("quantisation latched by an AC scan before the DC")
-            << WithDcScan(jpeg) << true;
+            << WithDcScan(jpeg) << QString();
     }
     {
         CraftedJpeg jpeg = Frame420();
         jpeg.Scan({{1, 0x00}, {2, 0x00}, {3, 0x00}}, 0, 0, 1, 0, QByteArray(8, '\x55'));
-        QTest::newRow("a DC refinement before the DC") << WithDcScan(jpeg, 1) << false;
+        QTest::newRow("a DC refinement before the DC")
+            << WithDcScan(jpeg, 1) << QStringLiteral("DC refinement before the DC");
     }
     // Refused by libjpeg.
-    for (const auto& [name, ss, se, tables] :
-         {std::tuple{"an AC scan to coefficient 70 before the DC", 1, 70, 0x00},
-          std::tuple{"an AC scan from 5 to 2 before the DC", 5, 2, 0x00},
-          std::tuple{"an AC scan with an undefined table before the DC", 1, 5, 0x03}}) {
+    for (const auto& [name, ss, se, tables, why] :
+         {std::tuple{"an AC scan to coefficient 70 before the DC", 1, 70, 0x00,
+                     "progression libjpeg refuses"},
+          std::tuple{"an AC scan from 5 to 2 before the DC", 5, 2, 0x00,
+                     "progression libjpeg refuses"},
+          std::tuple{"an AC scan with an undefined table before the DC", 1, 5, 0x03,
+                     "AC table undefined or bad"}}) {
         CraftedJpeg jpeg = Frame420();
         AcFirst(jpeg, ss, se, tables);
-        QTest::newRow(name) << WithDcScan(jpeg) << false;
+        QTest::newRow(name) << WithDcScan(jpeg) << QString::fromLatin1(why);
     }
     QTest::newRow("4 x 4 luma in an interleaved scan")
-        << WithDcScan(Frame420({{1, 0x44, 0}, {2, 0x11, 1}, {3, 0x11, 1}})) << false;
+        << WithDcScan(Frame420({{1, 0x44, 0}, {2, 0x11, 1}, {3, 0x11, 1}}))
+        << QStringLiteral("a 4 x 4 inverse DCT");
     QTest::newRow("a component twice in a scan")
         << Frame420().Scan({{1, 0x00}, {1, 0x00}, {3, 0x00}}, 0, 0, 0, 0, DcData(72)).End()
-        << false;
+        << QStringLiteral("scan component not in the frame or out of order");
     // Chroma beyond a sample's range, which libjpeg-turbo's 2 x 2 inverse
     // DCT clamps (its SIMD code) where its 1 x 1 wraps.
-    QTest::newRow("4:2:0 chroma beyond the sample range") << WithDcScan(Frame420(), 9) << true;
+    QTest::newRow("4:2:0 chroma beyond the sample range") << WithDcScan(Frame420(), 9) << QString();
 }
 
-void TestPicturePreview::firstScanPreviewShowsWhatLibjpegShows()
+void TestPicturePreview::dcPreviewShowsWhatLibjpegShows()
 {
     QFETCH(QByteArray, file);
-    QFETCH(bool, taken);
+    QFETCH(QString, leftBecause);
     const auto* data = reinterpret_cast<const unsigned char*>(file.constData());
     const std::size_t size = std::size_t(file.size());
     const auto refusal = [](auto decode) {
@@ -620,10 +626,13 @@ void TestPicturePreview::firstScanPreviewShowsWhatLibjpegShows()
         return QString();
     };
     Bitmap fast, program, reference;
-    auto outcome = FirstScanOutcome::LeftToLibjpeg;
+    FastPathOutcome outcome;
     const QString fastError =
-        refusal([&] { outcome = ReadFirstScanPreview(data, size, 1, fast, nullptr); });
-    QCOMPARE(fastError.isEmpty() && outcome == FirstScanOutcome::Done, taken);
+        refusal([&] { outcome = ReadDcPreview(data, size, 1, fast, nullptr); });
+    QVERIFY2(fastError.isEmpty(), qPrintable(fastError));
+    QCOMPARE(QString::fromLatin1(outcome.reason), leftBecause);
+    QCOMPARE(outcome.result,
+             leftBecause.isEmpty() ? FastPathResult::Done : FastPathResult::LeftToLibjpeg);
     const QString programError = refusal([&] { ReadJpegPreview(data, size, 1, program); });
     const QString referenceError =
         refusal([&] { ReadJpegPreviewByLibjpeg(data, size, 1, reference); });

@@ -1,4 +1,4 @@
-#include "JpegFirstScan.h"
+#include "JpegDcPreview.h"
 
 #include "Bitmap.h"
 #include "JpegHuffman.h"
@@ -17,9 +17,11 @@ namespace vireska {
 
 namespace {
 
-// The way out of the decoding below for a file it leaves to libjpeg; the
-// stream's own end the data's end and a stop.
-struct LeaveToLibjpeg {};
+// The way out of the decoding below for a file it leaves to libjpeg, with
+// why; the stream's own end the data's end and a stop.
+struct LeaveToLibjpeg {
+    const char* reason;
+};
 using EndOfData = JpegStream::EndOfData;
 using Stopped = JpegStream::Stopped;
 
@@ -82,41 +84,42 @@ std::uint8_t TwoByTwoDc(std::int64_t coefficient, int quant)
     return std::uint8_t(std::clamp(descaled, -128, 127) + 128);
 }
 
-class FirstScanDecoder {
+class DcPreviewDecoder {
 public:
-    FirstScanDecoder(JpegStream& bytes, int side, const std::atomic<bool>* stop)
+    DcPreviewDecoder(JpegStream& bytes, int side, const std::atomic<bool>* stop)
         : bytes_(bytes), side_(side), stop_(stop)
     {
     }
 
-    FirstScanOutcome Run(Bitmap& out)
+    FastPathOutcome Run(Bitmap& out)
     {
         // As libjpeg, the very first two bytes, no fill byte before them.
         if (bytes_.Next() != jpeg::kMarkerByte || bytes_.Next() != jpeg::kSoi)
-            throw LeaveToLibjpeg{};
+            throw LeaveToLibjpeg{"not a JPEG start"};
         for (;;) {
             const unsigned marker = pending_ ? std::exchange(pending_, 0) : NextMarker();
             if (marker == jpeg::kSof2) {
                 ReadFrame();
             } else if (jpeg::IsFrame(marker)) {
-                throw LeaveToLibjpeg{}; // another kind of frame, or arithmetic coding
+                throw LeaveToLibjpeg{
+                    "another kind of frame"}; // another kind of frame, or arithmetic coding
             } else if (marker == jpeg::kDht) {
                 ReadHuffmanTables();
             } else if (marker == jpeg::kDqt) {
                 ReadQuantTables();
             } else if (marker == jpeg::kDri) {
                 if (Length() != 2)
-                    throw LeaveToLibjpeg{};
+                    throw LeaveToLibjpeg{"bad restart interval"};
                 restartInterval_ = int(U16());
             } else if (marker == jpeg::kSos) {
                 if (components_.empty())
-                    throw LeaveToLibjpeg{};
+                    throw LeaveToLibjpeg{"a scan before the frame"};
                 if (!ReadScan())
-                    return FirstScanOutcome::Stopped;
+                    return FastPathStopped();
                 if (std::all_of(components_.begin(), components_.end(),
                                 [](const Component& c) { return c.hasDc; })) {
                     Output(out);
-                    return FirstScanOutcome::Done;
+                    return FastPathDone();
                 }
             } else if (marker == jpeg::kEoi) {
                 throw EndOfData{}; // the picture ended before every DC came
@@ -125,7 +128,8 @@ public:
             } else if ((marker > jpeg::kApp0 && marker <= jpeg::kApp15) || marker == jpeg::kCom) {
                 bytes_.Skip(Length());
             } else {
-                throw LeaveToLibjpeg{}; // DNL, a restart outside a scan, ...
+                throw LeaveToLibjpeg{
+                    "a marker not expected here"}; // DNL, a restart outside a scan, ...
             }
         }
     }
@@ -137,14 +141,14 @@ private:
     {
         const long n = bytes_.SegmentLength();
         if (n < 0)
-            throw LeaveToLibjpeg{};
+            throw LeaveToLibjpeg{"bad segment length"};
         return unsigned(n);
     }
     unsigned NextMarker()
     {
         const unsigned marker = bytes_.NextMarker();
         if (marker == 0)
-            throw LeaveToLibjpeg{}; // bytes where a marker belongs
+            throw LeaveToLibjpeg{"no marker where one belongs"}; // bytes where a marker belongs
         return marker;
     }
 
@@ -169,12 +173,14 @@ private:
     {
         const unsigned n = Length();
         if (!components_.empty() || n < 6 || bytes_.Next() != 8)
-            throw LeaveToLibjpeg{}; // a second frame, or samples of other than 8 bits
+            throw LeaveToLibjpeg{
+                "a second frame, or not 8-bit"}; // a second frame, or samples of other than 8 bits
         height_ = int(U16());
         width_ = int(U16());
         const unsigned count = bytes_.Next();
         if (height_ == 0 || width_ == 0 || (count != 1 && count != 3) || n != 6 + 3 * count)
-            throw LeaveToLibjpeg{}; // the height in a DNL marker, or CMYK
+            throw LeaveToLibjpeg{
+                "DNL height, or not 1 or 3 components"}; // the height in a DNL marker, or CMYK
         for (unsigned i = 0; i < count; ++i) {
             Component c;
             c.id = int(bytes_.Next());
@@ -183,15 +189,16 @@ private:
             c.v = int(sampling & 15);
             c.quantTable = int(bytes_.Next());
             if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4 || c.quantTable > 3)
-                throw LeaveToLibjpeg{};
+                throw LeaveToLibjpeg{"bad sampling or quantisation table"};
             for (const Component& other : components_)
                 if (other.id == c.id)
-                    throw LeaveToLibjpeg{};
+                    throw LeaveToLibjpeg{"component id repeated in the frame"};
             components_.push_back(c);
         }
         CheckPictureSize(width_, height_);
         if ((std::int64_t(std::max(width_, height_)) + 7) / 8 < side_)
-            throw LeaveToLibjpeg{}; // a preview at a larger scale than 1/8
+            throw LeaveToLibjpeg{
+                "a preview larger than 1/8"}; // a preview at a larger scale than 1/8
         for (const Component& c : components_) {
             maxH_ = std::max(maxH_, c.h);
             maxV_ = std::max(maxV_, c.v);
@@ -200,7 +207,9 @@ private:
         mcusHigh_ = (height_ + 8 * maxV_ - 1) / (8 * maxV_);
         for (Component& c : components_) {
             if (maxH_ % c.h != 0 || maxV_ % c.v != 0)
-                throw LeaveToLibjpeg{}; // sampling ratios libjpeg scales otherwise
+                throw LeaveToLibjpeg{
+                    "sampling libjpeg scales otherwise"}; // sampling ratios libjpeg scales
+                                                          // otherwise
             // libjpeg's choice of inverse DCT size at 1/8 (jdmaster.c): up
             // by 2 while the sampling is a further 2 below the largest both
             // ways. 4 x 4 is left to it.
@@ -209,7 +218,7 @@ private:
                    maxV_ % (c.v * idctSize * 2) == 0)
                 idctSize *= 2;
             if (idctSize > 2)
-                throw LeaveToLibjpeg{};
+                throw LeaveToLibjpeg{"a 4 x 4 inverse DCT"};
             c.twoByTwo = idctSize == 2;
             const std::int64_t samplesWide = (std::int64_t(width_) * c.h + maxH_ - 1) / maxH_;
             const std::int64_t samplesHigh = (std::int64_t(height_) * c.v + maxV_ - 1) / maxV_;
@@ -240,7 +249,7 @@ private:
         unsigned n = Length();
         while (n > 0) {
             if (n < 17)
-                throw LeaveToLibjpeg{};
+                throw LeaveToLibjpeg{"bad Huffman table"};
             const unsigned which = bytes_.Next();
             std::array<int, 17> counts{};
             int total = 0;
@@ -248,7 +257,7 @@ private:
                 total += counts[std::size_t(length)] = int(bytes_.Next());
             n -= 17;
             if (total > 256 || unsigned(total) > n || (which >> 4) > 1 || (which & 15) > 3)
-                throw LeaveToLibjpeg{};
+                throw LeaveToLibjpeg{"bad Huffman table"};
             n -= unsigned(total);
             if (which >> 4 == 1) { // AC: not decoded, but libjpeg refuses a scan's bad one
                 bytes_.Skip(unsigned(total));
@@ -258,9 +267,10 @@ private:
             HuffmanTable& t = dcTables_[which & 15];
             for (int i = 0; i < total; ++i)
                 if ((t.symbols[std::size_t(i)] = std::uint8_t(bytes_.Next())) > 15)
-                    throw LeaveToLibjpeg{}; // a DC difference has at most 15 bits
+                    throw LeaveToLibjpeg{
+                        "DC symbol over 15"}; // a DC difference has at most 15 bits
             if (!BuildTable(t, counts))
-                throw LeaveToLibjpeg{};
+                throw LeaveToLibjpeg{"Huffman codes do not fit"};
         }
     }
 
@@ -271,7 +281,7 @@ private:
             const unsigned which = bytes_.Next();
             const unsigned precision = which >> 4, size = precision == 0 ? 64 : 128;
             if ((which & 15) > 3 || precision > 1 || n < 1 + size)
-                throw LeaveToLibjpeg{};
+                throw LeaveToLibjpeg{"bad quantisation table"};
             // The first value, in zigzag order, is the DC's.
             const unsigned dc = precision == 0 ? bytes_.Next() : U16();
             bytes_.Skip(size - (precision == 0 ? 1 : 2));
@@ -287,7 +297,7 @@ private:
         const unsigned n = Length();
         const unsigned count = bytes_.Next();
         if (count < 1 || count > 4 || n != 4 + 2 * count)
-            throw LeaveToLibjpeg{};
+            throw LeaveToLibjpeg{"bad scan header"};
         std::vector<Component*> inScan;
         std::vector<unsigned> tables;
         int blocksInMcu = 0;
@@ -302,7 +312,7 @@ private:
                 if (components_[k].id == id && k >= inScan.size())
                     found = &components_[k];
             if (!found || std::find(inScan.begin(), inScan.end(), found) != inScan.end())
-                throw LeaveToLibjpeg{};
+                throw LeaveToLibjpeg{"scan component not in the frame or out of order"};
             inScan.push_back(found);
             tables.push_back(selectors);
             blocksInMcu += found->h * found->v;
@@ -317,14 +327,14 @@ private:
         for (Component* c : inScan)
             if (!c->quantLatched) {
                 if (quantDc_[std::size_t(c->quantTable)] < 0)
-                    throw LeaveToLibjpeg{};
+                    throw LeaveToLibjpeg{"no quantisation table at a component's first scan"};
                 c->quantDc = quantDc_[std::size_t(c->quantTable)];
                 c->quantLatched = true;
             }
         if (ss != 0) {
             for (std::size_t i = 0; i < inScan.size(); ++i)
                 if ((tables[i] & 15) > 3 || !acTables_[tables[i] & 15])
-                    throw LeaveToLibjpeg{};
+                    throw LeaveToLibjpeg{"AC table undefined or bad"};
             SkipScanData();
             return true;
         }
@@ -332,7 +342,7 @@ private:
             // A DC refinement before the first DC scan is what libjpeg shows.
             for (const Component* c : inScan)
                 if (!c->hasDc)
-                    throw LeaveToLibjpeg{};
+                    throw LeaveToLibjpeg{"DC refinement before the DC"};
             SkipScanData();
             return true;
         }
@@ -340,7 +350,7 @@ private:
             Component& c = *inScan[i];
             const unsigned table = tables[i] >> 4;
             if (c.hasDc || table > 3 || !dcTables_[table].defined)
-                throw LeaveToLibjpeg{};
+                throw LeaveToLibjpeg{"DC scanned twice or without a table"};
             c.dcTable = int(table);
             c.predictor = 0;
         }
@@ -361,7 +371,7 @@ private:
                          (ah != 0 && al != ah - 1) || al > 13 ||
                          (inScan.size() > 1 && blocksInMcu > 10);
         if (bad)
-            throw LeaveToLibjpeg{};
+            throw LeaveToLibjpeg{"progression libjpeg refuses"};
     }
 
     // Past a scan not decoded here, to the marker after it. No coding of its
@@ -373,7 +383,7 @@ private:
         const std::int64_t limit = blocks_ * (432 + 2) + 4096;
         for (std::int64_t read = 0;; ++read) {
             if (read > limit)
-                throw LeaveToLibjpeg{};
+                throw LeaveToLibjpeg{"scan longer than any coding of its blocks"};
             unsigned marker = 0;
             if (bytes_.NextDataByte(marker) < 0 && !jpeg::IsRestart(marker)) {
                 pending_ = marker;
@@ -394,7 +404,8 @@ private:
         }
         c.predictor += diff;
         if (c.predictor > 32767 || c.predictor < -32768)
-            throw LeaveToLibjpeg{}; // beyond any coefficient: libjpeg decides
+            throw LeaveToLibjpeg{
+                "DC beyond any coefficient"}; // beyond any coefficient: libjpeg decides
         // The coefficient is a JCOEF; dequantised, descaled by 8, centred.
         const std::int64_t coefficient = std::int16_t(c.predictor * (std::int64_t(1) << al));
         c.samples[std::size_t(by) * std::size_t(c.storedWide) + std::size_t(bx)] =
@@ -420,7 +431,7 @@ private:
                     if (bits.Ended())
                         throw EndOfData{}; // the file ended inside the scan
                     if (marker != jpeg::kRst0 + unsigned(restarts % 8))
-                        throw LeaveToLibjpeg{};
+                        throw LeaveToLibjpeg{"restart marker out of sequence"};
                     ++restarts;
                     for (Component* c : inScan)
                         c->predictor = 0;
@@ -447,7 +458,8 @@ private:
     {
         const unsigned marker = bits.Marker();
         if (marker == 0)
-            throw LeaveToLibjpeg{}; // data the blocks did not use: not ours to judge
+            throw LeaveToLibjpeg{
+                "data the blocks did not use"}; // data the blocks did not use: not ours to judge
         return marker;
     }
 
@@ -507,15 +519,15 @@ private:
     unsigned pending_ = 0; // a marker read already
 };
 
-FirstScanOutcome Decode(JpegStream& bytes, int side, Bitmap& out, const std::atomic<bool>* stop)
+FastPathOutcome Decode(JpegStream& bytes, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
     try {
-        FirstScanDecoder decoder(bytes, side, stop);
+        DcPreviewDecoder decoder(bytes, side, stop);
         return decoder.Run(out);
-    } catch (const LeaveToLibjpeg&) {
-        return FirstScanOutcome::LeftToLibjpeg;
+    } catch (const LeaveToLibjpeg& e) {
+        return LeftToLibjpeg(e.reason);
     } catch (const Stopped&) {
-        return FirstScanOutcome::Stopped;
+        return FastPathStopped();
     } catch (const EndOfData&) {
         throw PictureError("JPEG file ends before its first complete scan");
     }
@@ -523,15 +535,14 @@ FirstScanOutcome Decode(JpegStream& bytes, int side, Bitmap& out, const std::ato
 
 } // namespace
 
-FirstScanOutcome ReadFirstScanPreview(std::FILE* file, int side, Bitmap& out,
-                                      const std::atomic<bool>* stop)
+FastPathOutcome ReadDcPreview(std::FILE* file, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
     JpegStream bytes({nullptr, 0, fileno(file), 0}, 0, stop);
     return Decode(bytes, side, out, stop);
 }
 
-FirstScanOutcome ReadFirstScanPreview(const unsigned char* data, std::size_t size, int side,
-                                      Bitmap& out, const std::atomic<bool>* stop)
+FastPathOutcome ReadDcPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
+                              const std::atomic<bool>* stop)
 {
     JpegStream bytes({data, size, -1, 0}, 0, stop);
     return Decode(bytes, side, out, stop);
