@@ -1,14 +1,15 @@
 #include "JpegBands.h"
 
 #include "Bitmap.h"
+#include "JpegFrame.h"
 #include "JpegMarkers.h"
-#include "JpegStream.h"
 #include "Processor.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -100,55 +101,6 @@ bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t 
     return ended && layout.starts.size() == wanted.size();
 }
 
-// Where the frame header's height field lies in the header before `dataStart`.
-bool FindFrameHeight(const JpegBytes& bytes, std::uint64_t dataStart, std::uint64_t& heightAt)
-{
-    try {
-        JpegStream stream(bytes, 2, nullptr); // after the SOI
-        while (stream.Offset() < dataStart) {
-            const unsigned marker = stream.NextMarker();
-            if (marker == 0 || marker == jpeg::kSos)
-                return false;
-            if (jpeg::StandsAlone(marker))
-                continue;
-            if (jpeg::IsFrame(marker)) {
-                heightAt = stream.Offset() + 3; // after the length and the precision
-                return heightAt + 2 <= dataStart;
-            }
-            const long length = stream.SegmentLength();
-            if (length < 0)
-                return false;
-            stream.Skip(std::uint64_t(length));
-        }
-    } catch (const JpegStream::EndOfData&) {
-    }
-    return false;
-}
-
-// The scan's MCUs: their size in pixels, how many a row and how many rows.
-struct Geometry {
-    int mcuWidth = 0, mcuHeight = 0;
-    int mcusPerRow = 0, mcuRows = 0;
-    std::int64_t blocksPerMcu = 0;
-};
-
-Geometry GeometryOf(const jpeg_decompress_struct& header)
-{
-    Geometry g;
-    if (header.num_components == 1) { // one block an MCU, whatever its factors say
-        g.mcuWidth = g.mcuHeight = DCTSIZE;
-        g.blocksPerMcu = 1;
-    } else {
-        g.mcuWidth = DCTSIZE * header.max_h_samp_factor;
-        g.mcuHeight = DCTSIZE * header.max_v_samp_factor;
-        for (int c = 0; c < header.num_components; ++c)
-            g.blocksPerMcu += header.comp_info[c].h_samp_factor * header.comp_info[c].v_samp_factor;
-    }
-    g.mcusPerRow = int((header.image_width + unsigned(g.mcuWidth) - 1) / unsigned(g.mcuWidth));
-    g.mcuRows = int((header.image_height + unsigned(g.mcuHeight) - 1) / unsigned(g.mcuHeight));
-    return g;
-}
-
 // One band, in MCU rows: its data starts at startRow, a restart boundary; it
 // keeps the rows from FirstRow() to keptEnd and reads up to endRow.
 struct Band {
@@ -160,16 +112,16 @@ struct Band {
 // Bands of about equal height whose starts fall at restart boundaries one
 // row above their first rows; fewer than asked where the markers allow no
 // more, one where they allow none.
-std::vector<Band> PlanBands(const Geometry& g, unsigned restartInterval, int count)
+std::vector<Band> PlanBands(const JpegFrame::Mcus& g, unsigned restartInterval, int count)
 {
     const auto isBoundary = [&](int row) {
-        return std::int64_t(row) * g.mcusPerRow % std::int64_t(restartInterval) == 0;
+        return std::int64_t(row) * g.wide % std::int64_t(restartInterval) == 0;
     };
     std::vector<Band> bands(1);
     for (int k = 1; k < count; ++k) {
-        const int wanted = int(std::int64_t(k) * g.mcuRows / count) - 1;
+        const int wanted = int(std::int64_t(k) * g.high / count) - 1;
         int best = -1;
-        for (int row = bands.back().startRow + 1; row + 1 < g.mcuRows; ++row)
+        for (int row = bands.back().startRow + 1; row + 1 < g.high; ++row)
             if (isBoundary(row) && (best < 0 || std::abs(row - wanted) < std::abs(best - wanted)))
                 best = row;
             else if (best >= 0 && row > wanted)
@@ -180,8 +132,8 @@ std::vector<Band> PlanBands(const Geometry& g, unsigned restartInterval, int cou
     }
     for (std::size_t k = 0; k < bands.size(); ++k) {
         const bool last = k + 1 == bands.size();
-        bands[k].keptEnd = last ? g.mcuRows : bands[k + 1].FirstRow();
-        bands[k].endRow = std::min(g.mcuRows, bands[k].keptEnd + 1);
+        bands[k].keptEnd = last ? g.high : bands[k + 1].FirstRow();
+        bands[k].endRow = std::min(g.high, bands[k].keptEnd + 1);
     }
     return bands;
 }
@@ -386,14 +338,15 @@ FastPathOutcome Decode(const jpeg_decompress_struct& header, const JpegBytes& by
                        std::uint64_t dataStart, Bitmap& out, int bandCount,
                        const std::atomic<bool>* stop, const RowsDone& rowsDone, int& rowsTold)
 {
-    const Geometry g = GeometryOf(header);
+    const std::optional<JpegFrame> frame = FindJpegFrame(bytes, dataStart);
+    if (!frame || frame->heightAt + 2 > dataStart)
+        return LeftToLibjpeg("no frame header before the data");
+    const JpegFrame::Mcus g = frame->ScanOfAll();
     const std::vector<Band> bands = PlanBands(
         g, header.restart_interval, bandCount > 0 ? bandCount : std::max(2, AvailableCores()));
     if (bands.size() < 2)
         return LeftToLibjpeg("no restart markers for two bands");
-    std::uint64_t heightAt = 0;
-    if (!FindFrameHeight(bytes, dataStart, heightAt))
-        return LeftToLibjpeg("no frame height before the data");
+    const std::uint64_t heightAt = frame->heightAt;
     const bool cmyk = IsCmyk(header);
     const std::size_t rowSize = std::size_t(header.output_width) * (cmyk ? 4 : 3);
     // Output rows per MCU row: the MCU's block rows, each scaled.
@@ -403,8 +356,8 @@ FastPathOutcome Decode(const jpeg_decompress_struct& header, const JpegBytes& by
                         cmyk, stop};
     ScanLayout layout;
     const auto job = [&](const Band& band, BandStream::Range data, bool renumber) {
-        const unsigned height = std::min(header.image_height, unsigned(band.endRow * g.mcuHeight)) -
-                                unsigned(band.startRow * g.mcuHeight);
+        const unsigned height = std::min(header.image_height, unsigned(band.endRow * g.height)) -
+                                unsigned(band.startRow * g.height);
         return std::unique_ptr<BandJob>(
             new BandJob{band,
                         {bytes, heightAt, dataStart, height, data, renumber},
@@ -424,16 +377,15 @@ FastPathOutcome Decode(const jpeg_decompress_struct& header, const JpegBytes& by
         try {
             // More data than any coding of the blocks takes (64 coefficients
             // of 16 + 11 bits, every byte stuffed) is not a picture's.
-            const std::int64_t mcus = std::int64_t(g.mcusPerRow) * g.mcuRows;
+            const std::int64_t mcus = std::int64_t(g.wide) * g.high;
             const std::size_t markers = std::size_t((mcus - 1) / header.restart_interval);
-            const std::uint64_t limit =
-                std::uint64_t(mcus * g.blocksPerMcu) * 432 + 16 * markers + 4096;
+            const std::uint64_t limit = std::uint64_t(mcus * g.blocks) * 432 + 16 * markers + 4096;
             const std::uint64_t lastLimit =
-                std::uint64_t(std::int64_t(header.restart_interval) * g.blocksPerMcu) * 432 + 4096;
+                std::uint64_t(std::int64_t(header.restart_interval) * g.blocks) * 432 + 4096;
             // Each band starts after the marker before its first MCU.
             std::vector<std::size_t> starts;
             for (std::size_t k = 1; k < bands.size(); ++k)
-                starts.push_back(std::size_t(std::int64_t(bands[k].startRow) * g.mcusPerRow /
+                starts.push_back(std::size_t(std::int64_t(bands[k].startRow) * g.wide /
                                              header.restart_interval) -
                                  1);
             if (!FindRestartMarkers(bytes, dataStart, markers, limit, lastLimit, starts, layout))

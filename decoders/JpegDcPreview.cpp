@@ -1,6 +1,7 @@
 #include "JpegDcPreview.h"
 
 #include "Bitmap.h"
+#include "JpegFrame.h"
 #include "JpegHuffman.h"
 #include "JpegMarkers.h"
 #include "JpegStream.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -99,7 +101,7 @@ public:
         for (;;) {
             const unsigned marker = pending_ ? std::exchange(pending_, 0) : NextMarker();
             if (marker == jpeg::kSof2) {
-                ReadFrame();
+                ReadFrame(marker);
             } else if (jpeg::IsFrame(marker)) {
                 throw LeaveToLibjpeg{
                     "another kind of frame"}; // another kind of frame, or arithmetic coding
@@ -169,67 +171,70 @@ private:
         }
     }
 
-    void ReadFrame()
+    // The frame, and what each component keeps: a sample a block.
+    void ReadFrame(unsigned marker)
     {
-        const unsigned n = Length();
-        if (!components_.empty() || n < 6 || bytes_.Next() != 8)
-            throw LeaveToLibjpeg{
-                "a second frame, or not 8-bit"}; // a second frame, or samples of other than 8 bits
-        height_ = int(U16());
-        width_ = int(U16());
-        const unsigned count = bytes_.Next();
-        if (height_ == 0 || width_ == 0 || (count != 1 && count != 3) || n != 6 + 3 * count)
-            throw LeaveToLibjpeg{
-                "DNL height, or not 1 or 3 components"}; // the height in a DNL marker, or CMYK
-        for (unsigned i = 0; i < count; ++i) {
-            Component c;
-            c.id = int(bytes_.Next());
-            const unsigned sampling = bytes_.Next();
-            c.h = int(sampling >> 4);
-            c.v = int(sampling & 15);
-            c.quantTable = int(bytes_.Next());
-            if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4 || c.quantTable > 3)
-                throw LeaveToLibjpeg{"bad sampling or quantisation table"};
-            for (const Component& other : components_)
-                if (other.id == c.id)
-                    throw LeaveToLibjpeg{"component id repeated in the frame"};
-            components_.push_back(c);
-        }
-        CheckPictureSize(width_, height_);
-        if ((std::int64_t(std::max(width_, height_)) + 7) / 8 < side_)
-            throw LeaveToLibjpeg{
-                "a preview larger than 1/8"}; // a preview at a larger scale than 1/8
-        for (const Component& c : components_) {
-            maxH_ = std::max(maxH_, c.h);
-            maxV_ = std::max(maxV_, c.v);
-        }
-        mcusWide_ = (width_ + 8 * maxH_ - 1) / (8 * maxH_);
-        mcusHigh_ = (height_ + 8 * maxV_ - 1) / (8 * maxV_);
-        for (Component& c : components_) {
-            if (maxH_ % c.h != 0 || maxV_ % c.v != 0)
-                throw LeaveToLibjpeg{
-                    "sampling libjpeg scales otherwise"}; // sampling ratios libjpeg scales
-                                                          // otherwise
-            // libjpeg's choice of inverse DCT size at 1/8 (jdmaster.c): up
-            // by 2 while the sampling is a further 2 below the largest both
-            // ways. 4 x 4 is left to it.
-            int idctSize = 1;
-            while (idctSize < 8 && maxH_ % (c.h * idctSize * 2) == 0 &&
-                   maxV_ % (c.v * idctSize * 2) == 0)
-                idctSize *= 2;
-            if (idctSize > 2)
-                throw LeaveToLibjpeg{"a 4 x 4 inverse DCT"};
-            c.twoByTwo = idctSize == 2;
-            const std::int64_t samplesWide = (std::int64_t(width_) * c.h + maxH_ - 1) / maxH_;
-            const std::int64_t samplesHigh = (std::int64_t(height_) * c.v + maxV_ - 1) / maxV_;
-            c.blocksWide = int((samplesWide + 7) / 8);
-            c.blocksHigh = int((samplesHigh + 7) / 8);
+        if (!components_.empty())
+            throw LeaveToLibjpeg{"a second frame"};
+        const std::optional<JpegFrame> frame = ReadJpegFrame(bytes_, marker);
+        if (!frame)
+            throw LeaveToLibjpeg{"a frame header libjpeg refuses"};
+        CheckFrame(*frame);
+        width_ = frame->width;
+        height_ = frame->height;
+        maxH_ = frame->maxH;
+        maxV_ = frame->maxV;
+        mcusWide_ = frame->mcusWide;
+        mcusHigh_ = frame->mcusHigh;
+        for (const JpegFrame::Component& f : frame->components) {
+            Component& c = components_.emplace_back();
+            c.id = f.id;
+            c.h = f.h;
+            c.v = f.v;
+            c.quantTable = f.quantTable;
+            c.blocksWide = f.blocksWide;
+            c.blocksHigh = f.blocksHigh;
+            c.twoByTwo = IdctSize(*frame, f) == 2;
             c.storedWide = mcusWide_ * c.h;
             // What a zero coefficient shows, for blocks the data never reaches.
             c.samples.assign(std::size_t(c.storedWide) * std::size_t(mcusHigh_ * c.v),
                              RangeLimit(0));
             blocks_ += std::int64_t(c.samples.size());
         }
+    }
+
+    // What this decoder takes of a frame libjpeg would take.
+    void CheckFrame(const JpegFrame& frame) const
+    {
+        if (frame.precision != 8)
+            throw LeaveToLibjpeg{"not 8-bit"};
+        if (frame.components.size() != 1 && frame.components.size() != 3)
+            throw LeaveToLibjpeg{"not 1 or 3 components"}; // CMYK, say
+        for (std::size_t i = 0; i < frame.components.size(); ++i) {
+            const JpegFrame::Component& c = frame.components[i];
+            if (c.quantTable > 3)
+                throw LeaveToLibjpeg{"bad quantisation table number"};
+            for (std::size_t k = 0; k < i; ++k)
+                if (frame.components[k].id == c.id)
+                    throw LeaveToLibjpeg{"component id repeated in the frame"};
+            if (frame.maxH % c.h != 0 || frame.maxV % c.v != 0)
+                throw LeaveToLibjpeg{"sampling libjpeg scales otherwise"};
+            if (IdctSize(frame, c) > 2)
+                throw LeaveToLibjpeg{"a 4 x 4 inverse DCT"};
+        }
+        CheckPictureSize(frame.width, frame.height);
+        if ((std::int64_t(std::max(frame.width, frame.height)) + 7) / 8 < side_)
+            throw LeaveToLibjpeg{"a preview larger than 1/8"};
+    }
+
+    // libjpeg's choice of inverse DCT size at 1/8 (jdmaster.c): up by 2
+    // while the sampling is a further 2 below the largest both ways.
+    static int IdctSize(const JpegFrame& frame, const JpegFrame::Component& c)
+    {
+        int size = 1;
+        while (size < 8 && frame.maxH % (c.h * size * 2) == 0 && frame.maxV % (c.v * size * 2) == 0)
+            size *= 2;
+        return size;
     }
 
     // libjpeg's choice of colour space, made when the first scan starts
