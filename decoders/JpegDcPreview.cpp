@@ -27,6 +27,8 @@ struct LeaveToLibjpeg {
 using EndOfData = JpegStream::EndOfData;
 using Stopped = JpegStream::Stopped;
 
+// A component as the DC preview keeps it: the frame's facts, the sample of
+// each block's DC, and its state through the scans.
 struct Component {
     int id = 0, h = 1, v = 1, quantTable = 0;
     int blocksWide = 0, blocksHigh = 0; // the component's own blocks
@@ -86,6 +88,55 @@ std::uint8_t TwoByTwoDc(std::int64_t coefficient, int quant)
     return std::uint8_t(std::clamp(descaled, -128, 127) + 128);
 }
 
+// The preview from the samples kept, one pixel a block of the largest
+// sampling (libjpeg's 1/8 scale), subsampled chroma replicated: libjpeg's
+// colour conversion, or none for RGB.
+void ConvertToBgr(const std::vector<Component>& components, int width, int height, int maxH,
+                  int maxV, bool rgb, Bitmap& out)
+{
+    static const YccTables ycc;
+    const int outWide = (width + 7) / 8, outHigh = (height + 7) / 8;
+    out.SetSizeForOverwrite(outWide, outHigh);
+    // Where each column and row of the output is in each component.
+    std::vector<std::vector<std::size_t>> columns, rows;
+    for (const Component& c : components) {
+        std::vector<std::size_t>& column = columns.emplace_back(std::size_t(outWide));
+        std::vector<std::size_t>& row = rows.emplace_back(std::size_t(outHigh));
+        for (int x = 0; x < outWide; ++x)
+            column[std::size_t(x)] = std::size_t(x * c.h / maxH);
+        for (int y = 0; y < outHigh; ++y)
+            row[std::size_t(y)] = std::size_t(y * c.v / maxV) * std::size_t(c.storedWide);
+    }
+    auto sample = [&](std::size_t c, int x, int y) {
+        return components[c].samples[rows[c][std::size_t(y)] + columns[c][std::size_t(x)]];
+    };
+    for (int y = 0; y < outHigh; ++y) {
+        std::uint8_t* pixel = out.ScanLine(y);
+        for (int x = 0; x < outWide; ++x, pixel += 3) {
+            const int luma = sample(0, x, y); // or red
+            if (components.size() == 1) {
+                pixel[0] = pixel[1] = pixel[2] = std::uint8_t(luma);
+                continue;
+            }
+            if (rgb) {
+                pixel[0] = sample(2, x, y);
+                pixel[1] = sample(1, x, y);
+                pixel[2] = std::uint8_t(luma);
+                continue;
+            }
+            const std::size_t cb = sample(1, x, y), cr = sample(2, x, y);
+            pixel[0] = Clamp(luma + ycc.cbB[cb]);
+            pixel[1] = Clamp(luma + ((std::int64_t(ycc.cbG[cb]) + ycc.crG[cr]) >> 16));
+            pixel[2] = Clamp(luma + ycc.crR[cr]);
+        }
+    }
+}
+
+// Decodes a progressive file's DC-first scans, keeping a sample a block,
+// until every component has its DC: the parser of markers and tables, the
+// frame's and scans' checks against what libjpeg accepts, and the DC
+// decoding. Throws LeaveToLibjpeg for anything it does not take, and the
+// stream's EndOfData and Stopped.
 class DcPreviewDecoder {
 public:
     DcPreviewDecoder(JpegStream& bytes, int side, const std::atomic<bool>* stop)
@@ -93,6 +144,8 @@ public:
     {
     }
 
+    // The markers in order, each segment read as it comes, up to the scan
+    // after which every component has its DC; then the preview into `out`.
     FastPathOutcome Run(Bitmap& out)
     {
         // As libjpeg, the very first two bytes, no fill byte before them.
@@ -120,7 +173,7 @@ public:
                     return FastPathStopped();
                 if (std::all_of(components_.begin(), components_.end(),
                                 [](const Component& c) { return c.hasDc; })) {
-                    Output(out);
+                    ConvertToBgr(components_, width_, height_, maxH_, maxV_, rgb_, out);
                     return FastPathDone();
                 }
             } else if (marker == jpeg::kEoi) {
@@ -295,16 +348,60 @@ private:
         }
     }
 
+    // A scan header's components, their table selectors (DC << 4 | AC) and
+    // its progression.
+    struct ScanHeader {
+        std::vector<Component*> components;
+        std::vector<unsigned> tables;
+        unsigned ss = 0, se = 0, ah = 0, al = 0;
+    };
+
     // A scan: the first of its components' DC is decoded, any other is
     // skipped. What libjpeg would refuse is left to it. False when stopped.
     bool ReadScan()
+    {
+        ScanHeader scan = ReadScanHeader();
+        if (!scanSeen_)
+            ChooseColours();
+        scanSeen_ = true;
+        LatchQuantTables(scan.components);
+        if (scan.ss != 0) {
+            for (const unsigned tables : scan.tables)
+                if ((tables & 15) > 3 || !acTables_[tables & 15])
+                    throw LeaveToLibjpeg{"AC table undefined or bad"};
+            SkipScanData();
+            return true;
+        }
+        if (scan.ah != 0) {
+            // A DC refinement before the first DC scan is what libjpeg shows.
+            for (const Component* c : scan.components)
+                if (!c->hasDc)
+                    throw LeaveToLibjpeg{"DC refinement before the DC"};
+            SkipScanData();
+            return true;
+        }
+        for (std::size_t i = 0; i < scan.components.size(); ++i) {
+            Component& c = *scan.components[i];
+            const unsigned table = scan.tables[i] >> 4;
+            if (c.hasDc || table > 3 || !dcTables_[table].defined)
+                throw LeaveToLibjpeg{"DC scanned twice or without a table"};
+            c.dcTable = int(table);
+            c.predictor = 0;
+        }
+        if (!DecodeDcScan(scan.components, int(scan.al)))
+            return false;
+        for (Component* c : scan.components)
+            c->hasDc = true;
+        return true;
+    }
+
+    ScanHeader ReadScanHeader()
     {
         const unsigned n = Length();
         const unsigned count = bytes_.Next();
         if (count < 1 || count > 4 || n != 4 + 2 * count)
             throw LeaveToLibjpeg{"bad scan header"};
-        std::vector<Component*> inScan;
-        std::vector<unsigned> tables;
+        ScanHeader scan;
         int blocksInMcu = 0;
         for (unsigned i = 0; i < count; ++i) {
             const int id = int(bytes_.Next());
@@ -314,21 +411,28 @@ private:
             // which refuses most scans out of the frame's order.
             Component* found = nullptr;
             for (std::size_t k = 0; k < components_.size() && !found; ++k)
-                if (components_[k].id == id && k >= inScan.size())
+                if (components_[k].id == id && k >= scan.components.size())
                     found = &components_[k];
-            if (!found || std::find(inScan.begin(), inScan.end(), found) != inScan.end())
+            if (!found || std::find(scan.components.begin(), scan.components.end(), found) !=
+                              scan.components.end())
                 throw LeaveToLibjpeg{"scan component not in the frame or out of order"};
-            inScan.push_back(found);
-            tables.push_back(selectors);
+            scan.components.push_back(found);
+            scan.tables.push_back(selectors);
             blocksInMcu += found->h * found->v;
         }
-        const unsigned ss = bytes_.Next(), se = bytes_.Next(), approximation = bytes_.Next();
-        const unsigned ah = approximation >> 4, al = approximation & 15;
-        CheckProgression(inScan, ss, se, ah, al, blocksInMcu);
-        if (!scanSeen_)
-            ChooseColours();
-        scanSeen_ = true;
-        // Each component's quantisation table is latched at its first scan.
+        scan.ss = bytes_.Next();
+        scan.se = bytes_.Next();
+        const unsigned approximation = bytes_.Next();
+        scan.ah = approximation >> 4;
+        scan.al = approximation & 15;
+        CheckProgression(scan.components, scan.ss, scan.se, scan.ah, scan.al, blocksInMcu);
+        return scan;
+    }
+
+    // Each component's quantisation table is latched at its first scan of
+    // any kind, as libjpeg does.
+    void LatchQuantTables(const std::vector<Component*>& inScan)
+    {
         for (Component* c : inScan)
             if (!c->quantLatched) {
                 if (quantDc_[std::size_t(c->quantTable)] < 0)
@@ -336,34 +440,6 @@ private:
                 c->quantDc = quantDc_[std::size_t(c->quantTable)];
                 c->quantLatched = true;
             }
-        if (ss != 0) {
-            for (std::size_t i = 0; i < inScan.size(); ++i)
-                if ((tables[i] & 15) > 3 || !acTables_[tables[i] & 15])
-                    throw LeaveToLibjpeg{"AC table undefined or bad"};
-            SkipScanData();
-            return true;
-        }
-        if (ah != 0) {
-            // A DC refinement before the first DC scan is what libjpeg shows.
-            for (const Component* c : inScan)
-                if (!c->hasDc)
-                    throw LeaveToLibjpeg{"DC refinement before the DC"};
-            SkipScanData();
-            return true;
-        }
-        for (std::size_t i = 0; i < inScan.size(); ++i) {
-            Component& c = *inScan[i];
-            const unsigned table = tables[i] >> 4;
-            if (c.hasDc || table > 3 || !dcTables_[table].defined)
-                throw LeaveToLibjpeg{"DC scanned twice or without a table"};
-            c.dcTable = int(table);
-            c.predictor = 0;
-        }
-        if (!DecodeDcScan(inScan, int(al)))
-            return false;
-        for (Component* c : inScan)
-            c->hasDc = true;
-        return true;
     }
 
     // The scan parameters libjpeg accepts in a progressive file (an error
@@ -418,6 +494,9 @@ private:
                        : RangeLimit(int(((coefficient * c.quantDc + 4) >> 3) & 1023));
     }
 
+    // A DC-first scan's data: each block's DC, MCU by MCU (a lone
+    // component's scan goes through its own blocks), restart markers in
+    // their places. False when stopped.
     bool DecodeDcScan(const std::vector<Component*>& inScan, int al)
     {
         BitReader bits(bytes_);
@@ -468,47 +547,6 @@ private:
         return marker;
     }
 
-    // One pixel a block of the largest sampling: libjpeg's 1/8 scale.
-    void Output(Bitmap& out) const
-    {
-        static const YccTables ycc;
-        const int outWide = (width_ + 7) / 8, outHigh = (height_ + 7) / 8;
-        out.SetSizeForOverwrite(outWide, outHigh);
-        // Where each column and row of the output is in each component.
-        std::vector<std::vector<std::size_t>> columns, rows;
-        for (const Component& c : components_) {
-            std::vector<std::size_t>& column = columns.emplace_back(std::size_t(outWide));
-            std::vector<std::size_t>& row = rows.emplace_back(std::size_t(outHigh));
-            for (int x = 0; x < outWide; ++x)
-                column[std::size_t(x)] = std::size_t(x * c.h / maxH_);
-            for (int y = 0; y < outHigh; ++y)
-                row[std::size_t(y)] = std::size_t(y * c.v / maxV_) * std::size_t(c.storedWide);
-        }
-        auto sample = [&](std::size_t c, int x, int y) {
-            return components_[c].samples[rows[c][std::size_t(y)] + columns[c][std::size_t(x)]];
-        };
-        for (int y = 0; y < outHigh; ++y) {
-            std::uint8_t* pixel = out.ScanLine(y);
-            for (int x = 0; x < outWide; ++x, pixel += 3) {
-                const int luma = sample(0, x, y); // or red
-                if (components_.size() == 1) {
-                    pixel[0] = pixel[1] = pixel[2] = std::uint8_t(luma);
-                    continue;
-                }
-                if (rgb_) {
-                    pixel[0] = sample(2, x, y);
-                    pixel[1] = sample(1, x, y);
-                    pixel[2] = std::uint8_t(luma);
-                    continue;
-                }
-                const std::size_t cb = sample(1, x, y), cr = sample(2, x, y);
-                pixel[0] = Clamp(luma + ycc.cbB[cb]);
-                pixel[1] = Clamp(luma + ((std::int64_t(ycc.cbG[cb]) + ycc.crG[cr]) >> 16));
-                pixel[2] = Clamp(luma + ycc.crR[cr]);
-            }
-        }
-    }
-
     JpegStream& bytes_;
     const int side_;
     const std::atomic<bool>* stop_;
@@ -524,7 +562,7 @@ private:
     unsigned pending_ = 0; // a marker read already
 };
 
-FastPathOutcome Decode(JpegStream& bytes, int side, Bitmap& out, const std::atomic<bool>* stop)
+FastPathOutcome ReadPreview(JpegStream& bytes, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
     try {
         DcPreviewDecoder decoder(bytes, side, stop);
@@ -543,14 +581,14 @@ FastPathOutcome Decode(JpegStream& bytes, int side, Bitmap& out, const std::atom
 FastPathOutcome ReadDcPreview(std::FILE* file, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
     JpegStream bytes({nullptr, 0, fileno(file), 0}, 0, stop);
-    return Decode(bytes, side, out, stop);
+    return ReadPreview(bytes, side, out, stop);
 }
 
 FastPathOutcome ReadDcPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                               const std::atomic<bool>* stop)
 {
     JpegStream bytes({data, size, -1, 0}, 0, stop);
-    return Decode(bytes, side, out, stop);
+    return ReadPreview(bytes, side, out, stop);
 }
 
 } // namespace vireska
