@@ -252,6 +252,8 @@ private:
     bool overran_ = false;
 };
 
+// A band's work: its rows, the stream its decompressor reads, a row for
+// what it does not keep, and how it went.
 struct BandJob {
     Band band;
     BandStream stream;
@@ -264,17 +266,17 @@ struct BandJob {
     int rowsTold = 0;
 };
 
-// Decodes one band into its rows of `out`; job.done when nothing was unusual.
-// Holds no objects with destructors between setjmp and the library's calls.
 // How every band is decoded: as the file's own decompressor is set up to be.
-struct Output {
+struct BandSettings {
     const jpeg_decompress_struct& header;
     int rowsPerMcuRow; // of the output, scaled
     bool cmyk;
     const std::atomic<bool>* stop;
 };
 
-void DecodeBand(BandJob& job, Bitmap& out, const Output& o)
+// Decodes one band into its rows of `out`; job.done when nothing was unusual.
+// Holds no objects with destructors between setjmp and the library's calls.
+void DecodeBand(BandJob& job, Bitmap& out, const BandSettings& o)
 {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager err{};
@@ -316,7 +318,7 @@ struct Helpers {
 // The rest of the bands once the markers are known, each on a helper
 // thread of its own, or here where none can be had.
 void DecodeOtherBands(const std::vector<std::unique_ptr<BandJob>>& jobs, Bitmap& out,
-                      const Output& o)
+                      const BandSettings& o)
 {
     std::vector<BandJob*> here{jobs[1].get()};
     here.reserve(jobs.size());
@@ -334,89 +336,132 @@ void DecodeOtherBands(const std::vector<std::unique_ptr<BandJob>>& jobs, Bitmap&
         DecodeBand(*job, out, o);
 }
 
-FastPathOutcome Decode(const jpeg_decompress_struct& header, const JpegBytes& bytes,
-                       std::uint64_t dataStart, Bitmap& out, int bandCount,
-                       const std::atomic<bool>* stop, const RowsDone& rowsDone, int& rowsTold)
+// Where the helper looks for the markers: how many the scan holds, how far
+// it may read for them (more data than any coding of the blocks takes, 64
+// coefficients of 16 + 11 bits and every byte stuffed, is not a picture's)
+// and which ones the later bands start after.
+struct MarkerSearch {
+    std::size_t markers = 0;
+    std::uint64_t limit = 0, lastLimit = 0;
+    std::vector<std::size_t> starts;
+};
+
+MarkerSearch SearchFor(const JpegFrame::Mcus& g, unsigned interval, const std::vector<Band>& bands)
 {
-    const std::optional<JpegFrame> frame = FindJpegFrame(bytes, dataStart);
-    if (!frame || frame->heightAt + 2 > dataStart)
-        return LeftToLibjpeg("no frame header before the data");
-    const JpegFrame::Mcus g = frame->ScanOfAll();
-    const std::vector<Band> bands = PlanBands(
-        g, header.restart_interval, bandCount > 0 ? bandCount : std::max(2, AvailableCores()));
-    if (bands.size() < 2)
-        return LeftToLibjpeg("no restart markers for two bands");
-    const std::uint64_t heightAt = frame->heightAt;
-    const bool cmyk = IsCmyk(header);
-    const std::size_t rowSize = std::size_t(header.output_width) * (cmyk ? 4 : 3);
-    // Output rows per MCU row: the MCU's block rows, each scaled.
-    const Output output{header,
-                        (header.num_components == 1 ? 1 : header.max_v_samp_factor) *
-                            header.min_DCT_scaled_size,
-                        cmyk, stop};
-    ScanLayout layout;
-    const auto job = [&](const Band& band, BandStream::Range data, bool renumber) {
-        const unsigned height = std::min(header.image_height, unsigned(band.endRow * g.height)) -
-                                unsigned(band.startRow * g.height);
+    MarkerSearch search;
+    const std::int64_t mcus = std::int64_t(g.wide) * g.high;
+    search.markers = std::size_t((mcus - 1) / interval);
+    search.limit = std::uint64_t(mcus * g.blocks) * 432 + 16 * search.markers + 4096;
+    search.lastLimit = std::uint64_t(std::int64_t(interval) * g.blocks) * 432 + 4096;
+    // Each band starts after the marker before its first MCU.
+    for (std::size_t k = 1; k < bands.size(); ++k)
+        search.starts.push_back(std::size_t(std::int64_t(bands[k].startRow) * g.wide / interval) -
+                                1);
+    return search;
+}
+
+// One file decoded in bands: the first on the calling thread at once, a
+// helper meanwhile finding the markers and decoding the others.
+class BandDecoding {
+public:
+    BandDecoding(const JpegBytes& bytes, std::uint64_t dataStart, const JpegFrame& frame,
+                 std::vector<Band> bands, Bitmap& out, const BandSettings& settings)
+        : bytes_(bytes), dataStart_(dataStart), frame_(frame), g_(frame.ScanOfAll()),
+          bands_(std::move(bands)), out_(out), settings_(settings)
+    {
+    }
+
+    FastPathOutcome Run(const RowsDone& rowsDone, int& rowsTold)
+    {
+        // The first band reads the file's own data, markers and all, and
+        // stops where its frame ends: it needs nothing of the markers'
+        // places and starts at once, while a helper finds them for the others.
+        jobs_.push_back(Job(bands_[0], {dataStart_, BandStream::kToTheEnd}, false));
+        if (rowsDone)
+            jobs_[0]->rowsDone = &rowsDone;
+        jobs_.resize(bands_.size());
+        {
+            Helpers helpers;
+            try {
+                helpers.threads.emplace_back([this] { FindAndDecodeTheRest(); });
+            } catch (const std::exception&) { // no thread to be had: one band after the other
+            }
+            DecodeBand(*jobs_[0], out_, settings_);
+            rowsTold = jobs_[0]->rowsTold;
+            if (helpers.threads.empty())
+                FindAndDecodeTheRest();
+        }
+        if (settings_.stop && settings_.stop->load(std::memory_order_relaxed))
+            return FastPathStopped();
+        if (!found_)
+            return LeftToLibjpeg(
+                "restart markers missing, out of order, or not ending the picture");
+        if (!std::all_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->done; }))
+            return LeftToLibjpeg("a warning, an error or short data in a band");
+        return FastPathDone();
+    }
+
+private:
+    std::unique_ptr<BandJob> Job(const Band& band, BandStream::Range data, bool renumber) const
+    {
+        const unsigned height =
+            unsigned(std::min(frame_.height, band.endRow * g_.height) - band.startRow * g_.height);
+        const std::size_t rowSize =
+            std::size_t(settings_.header.output_width) * (settings_.cmyk ? 4 : 3);
         return std::unique_ptr<BandJob>(
             new BandJob{band,
-                        {bytes, heightAt, dataStart, height, data, renumber},
+                        {bytes_, frame_.heightAt, dataStart_, height, data, renumber},
                         std::vector<JSAMPLE>(rowSize),
                         false});
-    };
-    // The first band reads the file's own data, markers and all, and stops
-    // where its frame ends: it needs nothing of the markers' places and starts
-    // at once, while a helper finds them for the others.
-    std::vector<std::unique_ptr<BandJob>> jobs;
-    jobs.push_back(job(bands[0], {dataStart, BandStream::kToTheEnd}, false));
-    if (rowsDone)
-        jobs[0]->rowsDone = &rowsDone;
-    jobs.resize(bands.size());
-    bool found = false;
-    const auto findAndDecodeTheRest = [&]() noexcept {
+    }
+
+    void FindAndDecodeTheRest() noexcept
+    {
         try {
-            // More data than any coding of the blocks takes (64 coefficients
-            // of 16 + 11 bits, every byte stuffed) is not a picture's.
-            const std::int64_t mcus = std::int64_t(g.wide) * g.high;
-            const std::size_t markers = std::size_t((mcus - 1) / header.restart_interval);
-            const std::uint64_t limit = std::uint64_t(mcus * g.blocks) * 432 + 16 * markers + 4096;
-            const std::uint64_t lastLimit =
-                std::uint64_t(std::int64_t(header.restart_interval) * g.blocks) * 432 + 4096;
-            // Each band starts after the marker before its first MCU.
-            std::vector<std::size_t> starts;
-            for (std::size_t k = 1; k < bands.size(); ++k)
-                starts.push_back(std::size_t(std::int64_t(bands[k].startRow) * g.wide /
-                                             header.restart_interval) -
-                                 1);
-            if (!FindRestartMarkers(bytes, dataStart, markers, limit, lastLimit, starts, layout))
+            const MarkerSearch search = SearchFor(g_, settings_.header.restart_interval, bands_);
+            ScanLayout layout;
+            if (!FindRestartMarkers(bytes_, dataStart_, search.markers, search.limit,
+                                    search.lastLimit, search.starts, layout))
                 return;
-            for (std::size_t k = 1; k < bands.size(); ++k)
-                jobs[k] = job(bands[k], {layout.starts[k - 1] + 1, layout.end}, true);
-            found = true;
-            DecodeOtherBands(jobs, out, output);
+            for (std::size_t k = 1; k < bands_.size(); ++k)
+                jobs_[k] = Job(bands_[k], {layout.starts[k - 1] + 1, layout.end}, true);
+            found_ = true;
+            DecodeOtherBands(jobs_, out_, settings_);
         } catch (const std::exception&) {
             // No memory for the bands' buffers: the bands not decoded leave
             // the file to the decode from the start.
         }
-    };
-    {
-        Helpers helpers;
-        try {
-            helpers.threads.emplace_back(findAndDecodeTheRest);
-        } catch (const std::exception&) { // no thread to be had: one band after the other
-        }
-        DecodeBand(*jobs[0], out, output);
-        rowsTold = jobs[0]->rowsTold;
-        if (helpers.threads.empty())
-            findAndDecodeTheRest();
     }
-    if (stop && stop->load(std::memory_order_relaxed))
-        return FastPathStopped();
-    if (!found)
-        return LeftToLibjpeg("restart markers missing, out of order, or not ending the picture");
-    if (!std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j->done; }))
-        return LeftToLibjpeg("a warning, an error or short data in a band");
-    return FastPathDone();
+
+    const JpegBytes& bytes_;
+    const std::uint64_t dataStart_;
+    const JpegFrame& frame_;
+    const JpegFrame::Mcus g_;
+    const std::vector<Band> bands_;
+    Bitmap& out_;
+    const BandSettings& settings_;
+    std::vector<std::unique_ptr<BandJob>> jobs_;
+    bool found_ = false; // every marker in place, the bands' streams made
+};
+
+FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
+                            std::uint64_t dataStart, Bitmap& out, int bandCount,
+                            const std::atomic<bool>* stop, const RowsDone& rowsDone, int& rowsTold)
+{
+    const std::optional<JpegFrame> frame = FindJpegFrame(bytes, dataStart);
+    if (!frame || frame->heightAt + 2 > dataStart)
+        return LeftToLibjpeg("no frame header before the data");
+    std::vector<Band> bands = PlanBands(frame->ScanOfAll(), header.restart_interval,
+                                        bandCount > 0 ? bandCount : std::max(2, AvailableCores()));
+    if (bands.size() < 2)
+        return LeftToLibjpeg("no restart markers for two bands");
+    // Output rows per MCU row: the MCU's block rows, each scaled.
+    const BandSettings settings{header,
+                                (header.num_components == 1 ? 1 : header.max_v_samp_factor) *
+                                    header.min_DCT_scaled_size,
+                                IsCmyk(header), stop};
+    BandDecoding decoding(bytes, dataStart, *frame, std::move(bands), out, settings);
+    return decoding.Run(rowsDone, rowsTold);
 }
 
 } // namespace
@@ -436,7 +481,7 @@ FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const JpegBy
     if (header.comps_in_scan != header.num_components)
         return LeftToLibjpeg("not every component in the first scan");
     try {
-        return Decode(header, bytes, dataStart, out, bands, stop, rowsDone, rowsTold);
+        return DecodeBands(header, bytes, dataStart, out, bands, stop, rowsDone, rowsTold);
     } catch (const std::exception&) {
         return LeftToLibjpeg("no memory for the bands' buffers");
     }
