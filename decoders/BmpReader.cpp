@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "InputFile.h"
 #include "PictureError.h"
+#include "StopFlag.h"
 
 #include <algorithm>
 #include <array>
@@ -339,11 +340,6 @@ void DecodeUncompressed(const Bytes& b, const Header& h, const Palette& palette,
                           out.ScanLine(y));
 }
 
-bool Stopped(const std::atomic<bool>* stop)
-{
-    return stop && stop->load(std::memory_order_relaxed);
-}
-
 // The most RLE data a picture can use: 4 bytes a pixel (a delta of one
 // pixel is the longest way to reach one), an end-of-line code a row and the
 // end-of-bitmap code. Whatever a file holds beyond is never read.
@@ -383,7 +379,7 @@ bool DecodeRle(const Bytes& b, const Header& h, int w, int hgt, const std::atomi
     for (std::uint32_t codes = 1; row < hgt; ++codes) {
         if (pos >= end)
             break; // the data ends without its end marker: the rest keeps colour 0
-        if (codes % 65536 == 0 && Stopped(stop))
+        if (codes % 65536 == 0 && StopRequested(stop))
             return false;
         const unsigned char* code = take(2);
         const unsigned count = code[0];
@@ -504,7 +500,7 @@ std::optional<PixelData> ReadPixelData(std::FILE* file, const std::string& fileN
                            " bytes");
     constexpr std::uint64_t kStep = 8 << 20;
     for (std::uint64_t done = 0; done < pixels.size; done += kStep) {
-        if (Stopped(stop))
+        if (StopRequested(stop))
             return std::nullopt;
         const std::size_t n = std::size_t(std::min(kStep, pixels.size - done));
         if (!ReadAt(file, h.dataOffset + done, pixels.data.get() + done, n, fileName))
@@ -595,7 +591,7 @@ bool ReadBmpPreview(std::FILE* file, const std::string& fileName, int side, Bitm
     const std::uint64_t stride = format.Stride(width);
     std::vector<unsigned char> row(static_cast<std::size_t>(stride));
     for (int j = 0; j < ph; ++j) {
-        if (Stopped(stop))
+        if (StopRequested(stop))
             return false;
         const std::int64_t y = NearestSource(j, ph, height);
         const std::int64_t stored = h.height < 0 ? y : height - 1 - y;

@@ -4,6 +4,7 @@
 #include "JpegFrame.h"
 #include "JpegMarkers.h"
 #include "Processor.h"
+#include "StopFlag.h"
 
 #include <algorithm>
 #include <array>
@@ -391,7 +392,7 @@ public:
             if (helpers.threads.empty())
                 FindAndDecodeTheRest();
         }
-        if (settings_.stop && settings_.stop->load(std::memory_order_relaxed))
+        if (StopRequested(settings_.stop))
             return FastPathStopped();
         if (!found_)
             return LeftToLibjpeg(

@@ -6,6 +6,7 @@
 #include "JpegMarkers.h"
 #include "JpegStream.h"
 #include "PictureError.h"
+#include "StopFlag.h"
 
 #include <algorithm>
 #include <array>
@@ -506,7 +507,7 @@ private:
         const int high = interleaved ? mcusHigh_ : inScan[0]->blocksHigh;
         int restarts = 0;
         for (int my = 0; my < high; ++my) {
-            if (stop_ && stop_->load(std::memory_order_relaxed))
+            if (StopRequested(stop_))
                 return false;
             for (int mx = 0; mx < wide; ++mx) {
                 const int mcu = my * wide + mx;

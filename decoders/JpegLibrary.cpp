@@ -1,6 +1,7 @@
 #include "JpegLibrary.h"
 
 #include "Bitmap.h"
+#include "StopFlag.h"
 
 namespace vireska {
 
@@ -72,7 +73,7 @@ int ReadRows(jpeg_decompress_struct& cinfo, const RowTarget& target)
 {
     int final = target.keepFrom;
     while (target.top + int(cinfo.output_scanline) < target.end) {
-        if (target.stop && target.stop->load(std::memory_order_relaxed))
+        if (StopRequested(target.stop))
             break;
         if (target.endAtWarning && target.endAtWarning->warned)
             break;

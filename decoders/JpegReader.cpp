@@ -7,6 +7,7 @@
 #include "JpegLibrary.h"
 #include "JpegSource.h"
 #include "PictureError.h"
+#include "StopFlag.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,7 +33,7 @@ enum class Outcome { Done, Failed, Stopped, NoFirstScan };
 
 bool Stopped(const Request& request)
 {
-    return request.stop && request.stop->load(std::memory_order_relaxed);
+    return StopRequested(request.stop);
 }
 
 std::atomic<std::uint64_t> bandDecodes{0};
@@ -85,7 +86,7 @@ Outcome ConsumeFirstCompleteScan(jpeg_decompress_struct& cinfo, const JpegErrorM
                                  const std::atomic<bool>* stop)
 {
     for (;;) {
-        if (stop && stop->load(std::memory_order_relaxed))
+        if (StopRequested(stop))
             return Outcome::Stopped;
         const int status = jpeg_consume_input(&cinfo);
         // A file may end right after a scan: the decoder's read-ahead meets

@@ -1,6 +1,7 @@
 #include "JpegSource.h"
 
 #include "JpegMarkers.h"
+#include "StopFlag.h"
 
 #include <algorithm>
 
@@ -57,7 +58,7 @@ boolean JpegSource::Fill(j_decompress_ptr cinfo)
     if (past && !s.inTail_)
         s.tailStart_ = s.next_;
     s.inTail_ = past;
-    const bool stopped = s.stop_ && s.stop_->load(std::memory_order_relaxed);
+    const bool stopped = StopRequested(s.stop_);
     const bool tailTooLong = past && s.next_ - s.tailStart_ >= kTailBytes;
     std::size_t n = stopped || tailTooLong ? 0 : s.Load();
     if (n == 0) {

@@ -1,6 +1,7 @@
 #include "JpegStream.h"
 
 #include "JpegMarkers.h"
+#include "StopFlag.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ JpegStream::JpegStream(const JpegBytes& bytes, std::uint64_t from, const std::at
 
 void JpegStream::Fill()
 {
-    if (stop_ && stop_->load(std::memory_order_relaxed))
+    if (StopRequested(stop_))
         throw Stopped{};
     std::size_t n = 0;
     if (bytes_.fd < 0) {
