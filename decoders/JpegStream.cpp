@@ -54,13 +54,9 @@ void JpegStream::Skip(std::uint64_t n)
 
 unsigned JpegStream::NextMarker()
 {
-    unsigned byte = Next();
-    if (byte != jpeg::kMarkerByte)
+    if (Next() != jpeg::kMarkerByte)
         return 0;
-    do
-        byte = Next();
-    while (byte == jpeg::kMarkerByte);
-    return byte; // 0 for a stuffed 0xff: no marker either
+    return AfterFill(); // 0 for a stuffed 0xff: no marker either
 }
 
 long JpegStream::SegmentLength()

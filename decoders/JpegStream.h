@@ -45,20 +45,26 @@ public:
     // marker, whose code goes to `marker`. Inline: a scan's every byte.
     int NextDataByte(unsigned& marker)
     {
-        unsigned byte = Next();
+        const unsigned byte = Next();
         if (byte != jpeg::kMarkerByte)
             return int(byte);
-        do
-            byte = Next();
-        while (byte == jpeg::kMarkerByte);
-        if (byte == 0)
+        const unsigned code = AfterFill();
+        if (code == 0)
             return int(jpeg::kMarkerByte); // a stuffed 0xff
-        marker = byte;
+        marker = code;
         return -1;
     }
 
 private:
     void Fill();
+    // After a marker's first 0xff: the byte after any fill bytes.
+    unsigned AfterFill()
+    {
+        unsigned byte = Next();
+        while (byte == jpeg::kMarkerByte)
+            byte = Next();
+        return byte;
+    }
 
     const JpegBytes bytes_;
     const std::atomic<bool>* stop_;
