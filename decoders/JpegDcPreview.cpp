@@ -30,11 +30,9 @@ using Stopped = JpegStream::Stopped;
 
 // A component as the DC preview keeps it: the frame's facts, the sample of
 // each block's DC, and its state through the scans.
-struct Component {
-    int id = 0, h = 1, v = 1, quantTable = 0;
-    int blocksWide = 0, blocksHigh = 0; // the component's own blocks
-    int storedWide = 0;                 // blocks a row, whole MCUs
-    std::vector<std::uint8_t> samples;  // a block's DC as a sample
+struct Component : JpegFrame::Component {
+    int storedWide = 0;                // blocks a row, whole MCUs
+    std::vector<std::uint8_t> samples; // a block's DC as a sample
     bool hasDc = false, quantLatched = false;
     // libjpeg scales this component up by its inverse DCT (2 x 2 samples a
     // block), not by upsampling: subsampled by 2 both ways.
@@ -242,12 +240,7 @@ private:
         mcusHigh_ = frame->mcusHigh;
         for (const JpegFrame::Component& f : frame->components) {
             Component& c = components_.emplace_back();
-            c.id = f.id;
-            c.h = f.h;
-            c.v = f.v;
-            c.quantTable = f.quantTable;
-            c.blocksWide = f.blocksWide;
-            c.blocksHigh = f.blocksHigh;
+            static_cast<JpegFrame::Component&>(c) = f;
             c.twoByTwo = IdctSize(*frame, f) == 2;
             c.storedWide = mcusWide_ * c.h;
             // What a zero coefficient shows, for blocks the data never reaches.
