@@ -108,6 +108,7 @@ private:
     std::array<std::uint8_t, 256> small_{};
 };
 
+// A bitmap file's headers, as far as they say how to read its pixels.
 struct Header {
     std::uint32_t headerSize = 0;
     std::int64_t width = 0;

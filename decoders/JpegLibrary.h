@@ -18,6 +18,7 @@ namespace vireska {
 
 class Bitmap;
 
+// libjpeg's error manager, and what a decode learns from its messages.
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
