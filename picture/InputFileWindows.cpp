@@ -61,9 +61,10 @@ bool NamesADevice(const std::wstring& name)
     return std::wcsncmp(full.c_str(), L"\\\\.\\", 4) == 0;
 }
 
-// Reads at an offset move a synchronous handle's position, which the stdio
-// stream on the same handle relies on: each read puts it back, and reads
-// from several threads take turns so that none puts back another's.
+// Reads at an offset move a synchronous handle's position, which whoever
+// reads the same descriptor in order (Qt's icon reader in the preview)
+// relies on: each read puts it back, and reads from several threads take
+// turns so that none puts back another's.
 std::mutex positionLock;
 
 } // namespace
