@@ -12,9 +12,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
+
+#include <jpeglib.h>
 
 using namespace vireska;
 
@@ -97,6 +101,38 @@ void LoadJpegInBands(benchmark::State& state, const char* name)
     }
 }
 
+// The reference beside each JPEG load: libjpeg's own decode of the same file
+// as djpeg -dct float makes it (stdio source, float IDCT, block smoothing and
+// fancy upsampling, RGB), row by row into one row buffer, without writing.
+void LibjpegDecode(benchmark::State& state, const char* name)
+{
+    const std::string file = PicturePath(name);
+    for (auto _ : state) {
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        if (!in) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        jpeg_decompress_struct cinfo{};
+        jpeg_error_mgr err{};
+        cinfo.err = jpeg_std_error(&err); // the benchmark's files are sound
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, in);
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.dct_method = JDCT_FLOAT;
+        jpeg_start_decompress(&cinfo);
+        std::vector<JSAMPLE> row(std::size_t(cinfo.output_width) *
+                                 std::size_t(cinfo.output_components));
+        JSAMPROW rows[1] = {row.data()};
+        while (cinfo.output_scanline < cinfo.output_height)
+            jpeg_read_scanlines(&cinfo, rows, 1);
+        benchmark::DoNotOptimize(row.data());
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(in);
+    }
+}
+
 // What the open dialog's worker does for one selected file.
 void Preview(benchmark::State& state, const char* name)
 {
@@ -138,23 +174,41 @@ BENCHMARK_CAPTURE(Preview, bmp, "photo.bmp")
 BENCHMARK_CAPTURE(LoadPicture, jpeg, "photo.jpg")
     ->Name("BM_LoadPicture/jpeg")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibjpegDecode, jpeg, "photo.jpg")
+    ->Name("BM_LibjpegDecode/jpeg")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, progressive, "progressive.jpg")
     ->Name("BM_LoadPicture/progressive")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibjpegDecode, progressive, "progressive.jpg")
+    ->Name("BM_LibjpegDecode/progressive")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, progressive444, "progressive444.jpg")
     ->Name("BM_LoadPicture/progressive/444")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibjpegDecode, progressive444, "progressive444.jpg")
+    ->Name("BM_LibjpegDecode/progressive/444")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, progressive422, "progressive422.jpg")
     ->Name("BM_LoadPicture/progressive/422")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibjpegDecode, progressive422, "progressive422.jpg")
+    ->Name("BM_LibjpegDecode/progressive/422")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, progressive420, "progressive420.jpg")
     ->Name("BM_LoadPicture/progressive/420")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibjpegDecode, progressive420, "progressive420.jpg")
+    ->Name("BM_LibjpegDecode/progressive/420")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadJpegInBands, restart, "restart.jpg")
     ->Name("BM_LoadPicture/restart")
     ->ArgName("bands")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LibjpegDecode, restart, "restart.jpg")
+    ->Name("BM_LibjpegDecode/restart")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadPicture, bmp, "photo.bmp")
     ->Name("BM_LoadPicture/bmp")

@@ -1,9 +1,11 @@
-// vireska-decode IN OUT.ppm: loads a picture with the program's own loading
-// code and writes the working picture as binary PPM (red, green, blue). On
-// failure prints the program's error text to stderr, leaves no output
-// behind, and exits 1.
+// vireska-decode IN [OUT.ppm]: loads a picture with the program's own
+// loading code and writes the working picture as binary PPM (red, green,
+// blue); without OUT it only loads it, so that a whole-process timing
+// measures the load alone. On failure prints the program's error text to
+// stderr, leaves no output behind, and exits 1.
 #include "Bitmap.h"
 #include "PictureFile.h"
+#include "RowsDone.h"
 #include "SystemFiles.h"
 
 #include <atomic>
@@ -82,7 +84,9 @@ RowConverter PickRowConverter()
 // finishes them, so that the output costs next to nothing beyond decoding.
 class PpmWriter {
 public:
-    PpmWriter(std::string path, const Bitmap& picture) : path_(std::move(path)), picture_(picture) {}
+    PpmWriter(std::string path, const Bitmap& picture) : path_(std::move(path)), picture_(picture)
+    {
+    }
     ~PpmWriter()
     {
         if (thread_.joinable())
@@ -197,32 +201,43 @@ private:
     std::string error_;
 };
 
+// Loads the picture as the program does; the error text, empty for none.
+std::string Load(const std::string& fileName, Bitmap& picture, const RowsDone& rowsDone)
+{
+    try {
+        if (ReadPictureFile(fileName, picture, rowsDone) == PictureKind::Unsupported)
+            return kUnsupportedPictureText;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+int Finish(const std::string& error)
+{
+    if (error.empty())
+        return 0;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments = CommandArguments(argc, argv);
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: vireska-decode IN OUT.ppm\n");
+    if (arguments.size() != 1 && arguments.size() != 2) {
+        std::fprintf(stderr, "usage: vireska-decode IN [OUT.ppm]\n");
         return 2;
     }
     Bitmap picture(PixelFormat::Bgr24);
+    if (arguments.size() == 1) // the load alone, no writer thread beside it
+        return Finish(Load(arguments[0], picture, {}));
     PpmWriter writer(arguments[1], picture);
     writer.Start();
-    std::string error;
-    try {
-        if (ReadPictureFile(arguments[0], picture, [&](int rows) { writer.RowsDone(rows); }) ==
-            PictureKind::Unsupported)
-            error = kUnsupportedPictureText;
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
+    std::string error = Load(arguments[0], picture, [&](int rows) { writer.RowsDone(rows); });
     const std::string writeError = writer.End(error.empty());
     if (error.empty())
         error = writeError;
-    if (!error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return Finish(error);
 }
