@@ -25,6 +25,11 @@ add_test(NAME decode_without_threads
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/decode_without_threads.sh
     $<TARGET_FILE:vireska-decode> $<TARGET_FILE:failing_thread_start> ${CMAKE_CURRENT_SOURCE_DIR}/data)
 set_tests_properties(decode_without_threads PROPERTIES LABELS unit)
+# vireska-decode IN alone: loads, writes nothing, ends as when writing.
+add_test(NAME decode_load_only
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/decode_load_only.sh
+    $<TARGET_FILE:vireska-decode> ${CMAKE_CURRENT_SOURCE_DIR}/data)
+set_tests_properties(decode_load_only PROPERTIES LABELS unit)
 
 # End to end: the real binary under X.
 add_test(NAME e2e_window
