@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Whole-process decoding of a 20-megapixel photo, baseline, progressive and
 # with a restart marker at every MCU row (the same photo through jpegtran
-# -progressive, and -restart 1): vireska-decode against
-# djpeg -dct float, run alternately N times each (so that a change in the
-# machine's load hits both alike), medians, vireska-decode's peak memory, and
-# whether both wrote the same pixels.
+# -progressive, and -restart 1): vireska-decode IN, the load alone, against
+# djpeg -dct float -outfile /dev/null, run alternately N times each (so that
+# a change in the machine's load hits both alike), medians, vireska-decode's
+# peak memory, and whether both write the same pixels.
 # Usage: decode_vs_djpeg.sh PATH_TO_VIRESKA_DECODE [N]
 set -euo pipefail
 decode=$1
@@ -35,7 +35,7 @@ pair() { # two djpeg at once: what two cores give this machine's decoding
 for photo in baseline progressive restart; do
     for _ in $(seq "$runs"); do
         once "$photo-djpeg" djpeg -dct float -outfile /dev/null "$work/$photo.jpg"
-        once "$photo-vireska-decode" "$decode" "$work/$photo.jpg" /dev/null
+        once "$photo-vireska-decode" "$decode" "$work/$photo.jpg" # the load alone
         [ "$photo" = restart ] && pair
     done
     for label in djpeg vireska-decode; do
