@@ -153,7 +153,7 @@ public:
         for (;;) {
             const unsigned marker = pending_ ? std::exchange(pending_, 0) : NextMarker();
             if (marker == jpeg::kSof2) {
-                ReadFrame(marker);
+                ReadFrame();
             } else if (jpeg::IsFrame(marker)) {
                 throw LeaveToLibjpeg{
                     "another kind of frame"}; // another kind of frame, or arithmetic coding
@@ -224,11 +224,11 @@ private:
     }
 
     // The frame, and what each component keeps: a sample a block.
-    void ReadFrame(unsigned marker)
+    void ReadFrame()
     {
         if (!components_.empty())
             throw LeaveToLibjpeg{"a second frame"};
-        const std::optional<JpegFrame> frame = ReadJpegFrame(bytes_, marker);
+        const std::optional<JpegFrame> frame = ReadJpegFrame(bytes_);
         if (!frame)
             throw LeaveToLibjpeg{"a frame header libjpeg refuses"};
         CheckFrame(*frame);
@@ -574,14 +574,14 @@ FastPathOutcome ReadPreview(JpegStream& bytes, int side, Bitmap& out, const std:
 
 FastPathOutcome ReadDcPreview(std::FILE* file, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
-    JpegStream bytes({nullptr, 0, fileno(file), 0}, 0, stop);
+    JpegStream bytes(JpegBytes::OfFile(file), 0, stop);
     return ReadPreview(bytes, side, out, stop);
 }
 
 FastPathOutcome ReadDcPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                               const std::atomic<bool>* stop)
 {
-    JpegStream bytes({data, size, -1, 0}, 0, stop);
+    JpegStream bytes(JpegBytes::InMemory(data, size), 0, stop);
     return ReadPreview(bytes, side, out, stop);
 }
 

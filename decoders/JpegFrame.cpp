@@ -16,10 +16,9 @@ JpegFrame::Mcus JpegFrame::ScanOfAll() const
     return m;
 }
 
-std::optional<JpegFrame> ReadJpegFrame(JpegStream& stream, unsigned marker)
+std::optional<JpegFrame> ReadJpegFrame(JpegStream& stream)
 {
     JpegFrame f;
-    f.marker = marker;
     const long length = stream.SegmentLength();
     if (length < 6)
         return std::nullopt;
@@ -65,7 +64,7 @@ std::optional<JpegFrame> FindJpegFrame(const JpegBytes& bytes, std::uint64_t dat
             if (jpeg::StandsAlone(marker))
                 continue;
             if (jpeg::IsFrame(marker))
-                return ReadJpegFrame(stream, marker);
+                return ReadJpegFrame(stream);
             const long length = stream.SegmentLength();
             if (length < 0)
                 return std::nullopt;

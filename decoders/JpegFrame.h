@@ -24,7 +24,6 @@ struct JpegFrame {
         std::int64_t blocks = 0;
     };
 
-    unsigned marker = 0;
     int precision = 0, width = 0, height = 0;
     std::uint64_t heightAt = 0; // where the height is written in the stream
     std::vector<Component> components;
@@ -41,7 +40,7 @@ struct JpegFrame {
 // libjpeg would refuse its header as it stands: a length that does not fit
 // its components, no components, a width or height of 0 (libjpeg takes no
 // height from a DNL marker), sampling factors outside 1 to 4.
-std::optional<JpegFrame> ReadJpegFrame(JpegStream& stream, unsigned marker);
+std::optional<JpegFrame> ReadJpegFrame(JpegStream& stream);
 
 // The first frame among a stream's headers, which end at `dataStart`.
 std::optional<JpegFrame> FindJpegFrame(const JpegBytes& bytes, std::uint64_t dataStart);

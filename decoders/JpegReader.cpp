@@ -38,12 +38,6 @@ bool Stopped(const Request& request)
 
 std::atomic<std::uint64_t> bandDecodes{0};
 
-// A file's stream, from its start, read by offset.
-JpegBytes BytesOf(std::FILE* file)
-{
-    return {nullptr, std::size_t(FileSize(file, {})), fileno(file), 0};
-}
-
 // What libjpeg may allocate for a preview: 64 MiB, and 64 bytes for each of
 // the file's. A progressive file's preview it makes in buffered-image mode,
 // which allocates and clears every coefficient of the picture (128 bytes a
@@ -242,7 +236,7 @@ Outcome Run(const JpegBytes& bytes, Bitmap& out, const Request& request)
 void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const RowsDone& rowsDone,
               JpegDecoding decoding)
 {
-    Run({data, size, -1, 0}, out, {0, &rowsDone, nullptr, decoding});
+    Run(JpegBytes::InMemory(data, size), out, {0, &rowsDone, nullptr, decoding});
 }
 
 std::uint64_t JpegBandDecodes()
@@ -254,7 +248,7 @@ void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rows
                   JpegDecoding decoding)
 {
     const FilePtr file = OpenInputFile(fileName);
-    Run(BytesOf(file.get()), out, {0, &rowsDone, nullptr, decoding});
+    Run(JpegBytes::OfFile(file.get()), out, {0, &rowsDone, nullptr, decoding});
 }
 
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
@@ -278,21 +272,22 @@ bool Previewed(FastPathOutcome fast, const JpegBytes& bytes, int side, Bitmap& o
 
 bool ReadJpegPreview(std::FILE* file, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
-    return Previewed(ReadDcPreview(file, side, out, stop), BytesOf(file), side, out, stop);
+    return Previewed(ReadDcPreview(file, side, out, stop), JpegBytes::OfFile(file), side, out,
+                     stop);
 }
 
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
-    return Previewed(ReadDcPreview(data, size, side, out, stop), {data, size, -1, 0}, side, out,
-                     stop);
+    return Previewed(ReadDcPreview(data, size, side, out, stop), JpegBytes::InMemory(data, size),
+                     side, out, stop);
 }
 
 bool ReadJpegPreviewByLibjpeg(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                               const std::atomic<bool>* stop)
 {
-    return Previewed({FastPathResult::LeftToLibjpeg, "asked for libjpeg"}, {data, size, -1, 0},
-                     side, out, stop);
+    return Previewed({FastPathResult::LeftToLibjpeg, "asked for libjpeg"},
+                     JpegBytes::InMemory(data, size), side, out, stop);
 }
 
 } // namespace vireska

@@ -3,8 +3,6 @@
 #include "JpegMarkers.h"
 #include "StopFlag.h"
 
-#include <algorithm>
-
 namespace vireska {
 
 namespace {
@@ -24,8 +22,6 @@ bool PastAScan(const jpeg_decompress_struct& cinfo)
 JpegSource::JpegSource(const JpegBytes& bytes, const std::atomic<bool>* stop)
     : bytes_(bytes), stop_(stop)
 {
-    if (bytes_.fd >= 0)
-        buffer_.resize(kStep);
     pub_.init_source = [](j_decompress_ptr) {};
     pub_.fill_input_buffer = Fill;
     pub_.skip_input_data = Skip;
@@ -40,15 +36,9 @@ void JpegSource::Attach(jpeg_decompress_struct& cinfo)
 
 std::size_t JpegSource::Load()
 {
-    if (bytes_.fd < 0) {
-        if (next_ >= bytes_.size)
-            return 0;
-        const std::size_t n = std::size_t(std::min<std::uint64_t>(kStep, bytes_.size - next_));
-        pub_.next_input_byte = bytes_.data + next_;
-        return n;
-    }
-    pub_.next_input_byte = buffer_.data();
-    return bytes_.Read(next_, buffer_.data(), buffer_.size());
+    const std::span<const unsigned char> step = bytes_.Step(next_, kStep, buffer_);
+    pub_.next_input_byte = step.data();
+    return step.size();
 }
 
 boolean JpegSource::Fill(j_decompress_ptr cinfo)

@@ -3,8 +3,6 @@
 #include "JpegMarkers.h"
 #include "StopFlag.h"
 
-#include <algorithm>
-
 namespace vireska {
 
 namespace {
@@ -16,28 +14,19 @@ constexpr std::size_t kStep = std::size_t(64) << 10;
 JpegStream::JpegStream(const JpegBytes& bytes, std::uint64_t from, const std::atomic<bool>* stop)
     : bytes_(bytes), stop_(stop), offset_(from)
 {
-    if (bytes_.fd >= 0)
-        buffer_.resize(kStep);
 }
 
 void JpegStream::Fill()
 {
     if (StopRequested(stop_))
         throw Stopped{};
-    std::size_t n = 0;
-    if (bytes_.fd < 0) {
-        n = std::size_t(std::min<std::uint64_t>(
-            kStep, bytes_.size - std::min<std::uint64_t>(offset_, bytes_.size)));
-        data_ = bytes_.data + offset_;
-    } else {
-        n = bytes_.Read(offset_, buffer_.data(), buffer_.size());
-        data_ = buffer_.data();
-    }
-    if (n == 0)
+    const std::span<const unsigned char> step = bytes_.Step(offset_, kStep, buffer_);
+    if (step.empty())
         throw EndOfData{}; // a read error ends the data as the end of the file does
-    offset_ += n;
+    data_ = step.data();
+    offset_ += step.size();
     at_ = 0;
-    end_ = n;
+    end_ = step.size();
 }
 
 void JpegStream::Skip(std::uint64_t n)
