@@ -59,7 +59,10 @@ std::optional<QImage> MakePreview(const QString& path, int side, const std::atom
         if (!kind)
             return std::nullopt;
         if (*kind != PictureKind::Unsupported) {
-            image = ShrinkToFit(ImageOf(picture), side).copy(); // the picture goes
+            const QImage view = ImageOf(picture);
+            image = ShrinkToFit(view, side);
+            if (image.constBits() == view.constBits())
+                image = image.copy(); // it fitted: still a view of the picture, which goes
         } else {
             std::optional<QImage> other = ReadWithQt(file.get(), stop);
             if (!other)
