@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "JpegFrame.h"
 #include "JpegMarkers.h"
+#include "JpegSkipBands.h"
 #include "Processor.h"
 #include "StopFlag.h"
 
@@ -264,57 +265,17 @@ struct BandJob {
     // the file's own up to where its frame ends), and it runs on the calling
     // thread: it tells of them there.
     const RowsDone* rowsDone = nullptr;
-    int rowsTold = 0;
-};
-
-// How every band is decoded: as the file's own decompressor is set up to be.
-struct BandSettings {
-    const jpeg_decompress_struct& header;
-    int rowsPerMcuRow; // of the output, scaled
-    bool cmyk;
-    const std::atomic<bool>* stop;
 };
 
 // Decodes one band into its rows of `out`; job.done when nothing was unusual.
-// Holds no objects with destructors between setjmp and the library's calls.
-void DecodeBand(BandJob& job, Bitmap& out, const BandSettings& o)
+void DecodeJob(BandJob& job, Bitmap& out, const BandSettings& o)
 {
-    jpeg_decompress_struct cinfo{};
-    JpegErrorManager err{};
-    UseErrorManager(cinfo, err);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return;
-    }
-    jpeg_create_decompress(&cinfo);
-    cinfo.src = job.stream.Source();
-    jpeg_read_header(&cinfo, TRUE);
-    UseOutputOf(o.header, cinfo);
-    jpeg_start_decompress(&cinfo);
     const int top = job.band.startRow * o.rowsPerMcuRow;
-    const int keptBegin = job.band.FirstRow() * o.rowsPerMcuRow;
-    const int keptEnd = std::min(out.Height(), job.band.keptEnd * o.rowsPerMcuRow);
-    if (int(cinfo.output_width) != out.Width() || top + int(cinfo.output_height) < keptEnd) {
-        jpeg_destroy_decompress(&cinfo);
-        return;
-    }
-    const int final = ReadRows(
-        cinfo, {out, job.row, top, keptBegin, keptEnd, o.cmyk, job.rowsDone, o.stop, &err});
-    if (job.rowsDone)
-        job.rowsTold = final;
-    job.done = !err.warned && !job.stream.Overran() && final >= keptEnd;
-    jpeg_destroy_decompress(&cinfo); // the rest of the band's data is never read
+    const BandRows rows{top, top, job.band.FirstRow() * o.rowsPerMcuRow,
+                        job.band.keptEnd * o.rowsPerMcuRow, false};
+    job.done = DecodeBand(job.stream.Source(), rows, out, job.row, o, job.rowsDone) &&
+               !job.stream.Overran();
 }
-
-// Joins the helper threads however the decoding ends.
-struct Helpers {
-    std::vector<std::thread> threads;
-    ~Helpers()
-    {
-        for (std::thread& t : threads)
-            t.join();
-    }
-};
 
 // The rest of the bands once the markers are known, each on a helper
 // thread of its own, or here where none can be had.
@@ -328,13 +289,13 @@ void DecodeOtherBands(const std::vector<std::unique_ptr<BandJob>>& jobs, Bitmap&
     for (std::size_t k = 2; k < jobs.size(); ++k) {
         BandJob* job = jobs[k].get();
         try {
-            helpers.threads.emplace_back([job, &out, &o] { DecodeBand(*job, out, o); });
+            helpers.threads.emplace_back([job, &out, &o] { DecodeJob(*job, out, o); });
         } catch (const std::exception&) {
             here.push_back(job);
         }
     }
     for (BandJob* job : here)
-        DecodeBand(*job, out, o);
+        DecodeJob(*job, out, o);
 }
 
 // Where the helper looks for the markers: how many the scan holds, how far
@@ -378,8 +339,12 @@ public:
         // stops where its frame ends: it needs nothing of the markers'
         // places and starts at once, while a helper finds them for the others.
         jobs_.push_back(Job(bands_[0], {dataStart_, BandStream::kToTheEnd}, false));
+        const RowsDone telling = [&](int rows) {
+            rowsTold = rows;
+            rowsDone(rows);
+        };
         if (rowsDone)
-            jobs_[0]->rowsDone = &rowsDone;
+            jobs_[0]->rowsDone = &telling;
         jobs_.resize(bands_.size());
         {
             Helpers helpers;
@@ -387,8 +352,7 @@ public:
                 helpers.threads.emplace_back([this] { FindAndDecodeTheRest(); });
             } catch (const std::exception&) { // no thread to be had: one band after the other
             }
-            DecodeBand(*jobs_[0], out_, settings_);
-            rowsTold = jobs_[0]->rowsTold;
+            DecodeJob(*jobs_[0], out_, settings_);
             if (helpers.threads.empty())
                 FindAndDecodeTheRest();
         }
@@ -452,17 +416,22 @@ FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const JpegByte
     const std::optional<JpegFrame> frame = FindJpegFrame(bytes, dataStart);
     if (!frame || frame->heightAt + 2 > dataStart)
         return LeftToLibjpeg("no frame header before the data");
-    std::vector<Band> bands = PlanBands(frame->ScanOfAll(), header.restart_interval,
-                                        bandCount > 0 ? bandCount : std::max(2, AvailableCores()));
-    if (bands.size() < 2)
-        return LeftToLibjpeg("no restart markers for two bands");
+    const int count = bandCount > 0 ? bandCount : std::max(2, AvailableCores());
     // Output rows per MCU row: the MCU's block rows, each scaled.
     const BandSettings settings{header,
                                 (header.num_components == 1 ? 1 : header.max_v_samp_factor) *
                                     header.min_DCT_scaled_size,
                                 IsCmyk(header), stop};
-    BandDecoding decoding(bytes, dataStart, *frame, std::move(bands), out, settings);
-    return decoding.Run(rowsDone, rowsTold);
+    const JpegFrame::Mcus g = frame->ScanOfAll();
+    if (header.restart_interval != 0) {
+        std::vector<Band> bands = PlanBands(g, header.restart_interval, count);
+        if (bands.size() >= 2) {
+            BandDecoding decoding(bytes, dataStart, *frame, std::move(bands), out, settings);
+            return decoding.Run(rowsDone, rowsTold);
+        }
+    }
+    // No markers to start bands at: each band skips to its rows instead.
+    return DecodeInSkipBands(bytes, dataStart, g.high, count, out, settings, rowsDone, rowsTold);
 }
 
 } // namespace
@@ -477,8 +446,6 @@ FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const JpegBy
         return LeftToLibjpeg("progressive or arithmetic-coded");
     if (header.data_precision != 8)
         return LeftToLibjpeg("not 8-bit");
-    if (header.restart_interval == 0)
-        return LeftToLibjpeg("no restart interval");
     if (header.comps_in_scan != header.num_components)
         return LeftToLibjpeg("not every component in the first scan");
     try {

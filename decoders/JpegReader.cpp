@@ -171,7 +171,7 @@ Outcome Decode(const JpegBytes& bytes, JpegSource& source, Bitmap& out, JpegErro
     jpeg_create_decompress(&cinfo);
     if (request.previewSide > 0)
         cinfo.mem->max_memory_to_use = PreviewMemory(bytes);
-    source.Attach(cinfo);
+    cinfo.src = source.Source();
     jpeg_read_header(&cinfo, TRUE);
     const bool firstScan = SetUpOutput(cinfo, request);
     try {

@@ -29,11 +29,6 @@ JpegSource::JpegSource(const JpegBytes& bytes, const std::atomic<bool>* stop)
     pub_.term_source = [](j_decompress_ptr) {};
 }
 
-void JpegSource::Attach(jpeg_decompress_struct& cinfo)
-{
-    cinfo.src = &pub_;
-}
-
 std::size_t JpegSource::Load()
 {
     const std::span<const unsigned char> step = bytes_.Step(next_, kStep, buffer_);

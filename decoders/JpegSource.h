@@ -28,8 +28,8 @@ public:
     JpegSource(const JpegSource&) = delete;
     JpegSource& operator=(const JpegSource&) = delete;
 
-    // Makes this the decompressor's source; it must outlive its use there.
-    void Attach(jpeg_decompress_struct& cinfo);
+    // The decompressor's source (cinfo.src); this must outlive its use there.
+    jpeg_source_mgr* Source() { return &pub_; }
 
     // Where the decoder stands in the stream: after the headers, the start
     // of the entropy-coded data.

@@ -1,12 +1,14 @@
-// JPEG files with restart markers, decoded in bands side by side: the same
-// pixels and the same errors as the decode from start to end, whatever the
-// sampling, the interval, the picture's size or the damage.
+// Sequential JPEG files decoded in bands side by side, at restart markers or
+// by skipping to each band's rows: the same pixels and the same errors as
+// the decode from start to end, whatever the sampling, the interval, the
+// picture's size or the damage.
 #include "Bitmap.h"
 #include "Djpeg.h"
 #include "FailingThreadStart.h"
 #include "FastPath.h"
 #include "JpegReader.h"
 #include "JpegScans.h"
+#include "JpegSkipBands.h"
 #include "SamePixels.h"
 #include "TestData.h"
 
@@ -17,6 +19,9 @@
 
 #include <cstring>
 #include <exception>
+#include <map>
+#include <optional>
+#include <string>
 
 using namespace vireska;
 
@@ -97,31 +102,59 @@ qsizetype RestartMarker(const QByteArray& jpeg, int n)
     return -1;
 }
 
+// How the three loads in bands went: how many started at restart markers,
+// how many skipped to their rows; none when one differed from the serial load.
+struct Banded {
+    int atMarkers = 0, skipping = 0;
+};
+
 // Loads the file serially and in 2, 3 and 8 bands: the same error text and
-// the same pixels each time. Returns how many of the loads took bands.
-int CompareWithSerial(const QString& file)
+// the same pixels each time.
+std::optional<Banded> CompareWithSerial(const QString& file)
 {
     const Loaded serial = Load(file, 1);
-    int inBands = 0;
+    Banded taken;
     for (const int bands : {2, 3, 8}) {
-        const std::uint64_t before = JpegBandDecodes();
+        const std::uint64_t before = JpegBandDecodes(), skippedBefore = JpegSkipBandDecodes();
         const Loaded banded =
             Load(file, bands, serial.error.isEmpty() ? serial.picture.get() : nullptr);
-        inBands += int(JpegBandDecodes() - before);
+        const int skipping = int(JpegSkipBandDecodes() - skippedBefore);
+        taken.skipping += skipping;
+        taken.atMarkers += int(JpegBandDecodes() - before) - skipping;
         if (banded.error != serial.error) {
             QTest::qFail(qPrintable(QStringLiteral("%1 bands: \"%2\", serially: \"%3\"")
                                         .arg(bands)
                                         .arg(banded.error, serial.error)),
                          __FILE__, __LINE__);
-            return -1;
+            return std::nullopt;
         }
         if (serial.error.isEmpty() && !SamePixels(*banded.picture, *serial.picture)) {
             QTest::qFail(qPrintable(QStringLiteral("%1 bands: other pixels").arg(bands)), __FILE__,
                          __LINE__);
-            return -1;
+            return std::nullopt;
         }
     }
-    return inBands;
+    return taken;
+}
+
+// Whether the three loads went as `way` says: all at markers, all skipping,
+// or none in bands.
+bool WentAs(const Banded& taken, const QString& way)
+{
+    if (way == QLatin1String("markers"))
+        return taken.atMarkers == 3 && taken.skipping == 0;
+    if (way == QLatin1String("skipping"))
+        return taken.atMarkers == 0 && taken.skipping == 3;
+    return taken.atMarkers == 0 && taken.skipping == 0;
+}
+
+// How often `reason` was given since `before`.
+std::uint64_t CountSince(const std::map<std::string, std::uint64_t>& before, const QString& reason)
+{
+    const std::string why = reason.toStdString();
+    const auto after = LeftToLibjpegCounts();
+    const std::uint64_t was = before.count(why) ? before.at(why) : 0;
+    return after.count(why) ? after.at(why) - was : 0;
 }
 
 } // namespace
@@ -134,8 +167,12 @@ private Q_SLOTS:
     void bandsGiveTheSerialPicture();
     void damagedFilesDecodeAsSerially_data();
     void damagedFilesDecodeAsSerially();
-    void withoutHelperThreadsTheBandsRunHere();
-    void ycckInBandsIsConvertedAsSerially();
+    void damagedFilesWithoutMarkersDecodeAsSerially_data();
+    void damagedFilesWithoutMarkersDecodeAsSerially();
+    void withoutHelperThreadsTheResultIsTheSame_data();
+    void withoutHelperThreadsTheResultIsTheSame();
+    void cmykInBandsIsConvertedAsSerially_data();
+    void cmykInBandsIsConvertedAsSerially();
     void previewsInBandsAreDjpegs_data();
     void previewsInBandsAreDjpegs();
 };
@@ -144,48 +181,72 @@ void TestJpegBands::bandsGiveTheSerialPicture_data()
 {
     QTest::addColumn<QStringList>("cjpeg");
     QTest::addColumn<QString>("crop");
-    QTest::addColumn<bool>("inBands");
-    const auto args = [](const char* sampling, const char* restart) {
-        return QStringList{QString::fromLatin1(sampling).split(QLatin1Char(' '))} +
-               QStringList{QStringLiteral("-restart"), QString::fromLatin1(restart)};
+    QTest::addColumn<QString>("way"); // markers, skipping, or none (serial)
+    const auto args = [](const char* sampling, const char* restart = nullptr) {
+        QStringList list = QString::fromLatin1(sampling).split(QLatin1Char(' '));
+        if (restart)
+            list << QStringLiteral("-restart") << QString::fromLatin1(restart);
+        return list;
     };
+    const QString markers = QStringLiteral("markers"), skipping = QStringLiteral("skipping"),
+                  none = QStringLiteral("none");
     // 4:2:0 MCUs are 16 x 16: 15 a row, 10 rows.
-    QTest::newRow("4:2:0, every MCU row") << args("-sample 2x2", "1") << QString() << true;
-    QTest::newRow("4:2:0, every 2 rows") << args("-sample 2x2", "2") << QString() << true;
-    QTest::newRow("4:2:0, every 3 rows") << args("-sample 2x2", "3") << QString() << true;
+    QTest::newRow("4:2:0, every MCU row") << args("-sample 2x2", "1") << QString() << markers;
+    QTest::newRow("4:2:0, every 2 rows") << args("-sample 2x2", "2") << QString() << markers;
+    QTest::newRow("4:2:0, every 3 rows") << args("-sample 2x2", "3") << QString() << markers;
     QTest::newRow("4:2:0, every 5 MCUs, three a row")
-        << args("-sample 2x2", "5B") << QString() << true;
+        << args("-sample 2x2", "5B") << QString() << markers;
     QTest::newRow("4:2:0, every 7 MCUs, at a row start once")
-        << args("-sample 2x2", "7B") << QString() << true;
+        << args("-sample 2x2", "7B") << QString() << markers;
     QTest::newRow("4:2:0, every 11 MCUs, never at a row start")
-        << args("-sample 2x2", "11B") << QString() << false;
+        << args("-sample 2x2", "11B") << QString() << skipping;
     QTest::newRow("interval longer than the picture")
-        << args("-sample 2x2", "20") << QString() << false;
-    QTest::newRow("4:4:4, every MCU row") << args("-sample 1x1", "1") << QString() << true;
-    QTest::newRow("4:2:2, every MCU row") << args("-sample 2x1", "1") << QString() << true;
-    QTest::newRow("1x2, every MCU row") << args("-sample 1x2", "1") << QString() << true;
-    QTest::newRow("grayscale, every MCU row") << args("-grayscale", "1") << QString() << true;
-    QTest::newRow("grayscale, every 3 MCUs") << args("-grayscale", "3B") << QString() << true;
+        << args("-sample 2x2", "20") << QString() << skipping;
+    QTest::newRow("4:4:4, every MCU row") << args("-sample 1x1", "1") << QString() << markers;
+    QTest::newRow("4:2:2, every MCU row") << args("-sample 2x1", "1") << QString() << markers;
+    QTest::newRow("1x2, every MCU row") << args("-sample 1x2", "1") << QString() << markers;
+    QTest::newRow("grayscale, every MCU row") << args("-grayscale", "1") << QString() << markers;
+    QTest::newRow("grayscale, every 3 MCUs") << args("-grayscale", "3B") << QString() << markers;
     QTest::newRow("one MCU row") << args("-sample 2x2", "1") << QStringLiteral("227x16+0+0")
-                                 << false;
+                                 << none;
     QTest::newRow("three MCU rows, the last partial")
-        << args("-sample 2x2", "1") << QStringLiteral("227x37+0+0") << true;
-    QTest::newRow("no restart markers") << QStringList{} << QString() << false;
+        << args("-sample 2x2", "1") << QStringLiteral("227x37+0+0") << markers;
     QTest::newRow("progressive, every MCU row")
-        << args("-progressive -sample 2x2", "1") << QString() << false;
+        << args("-progressive -sample 2x2", "1") << QString() << none;
+    // Without markers each band skips to its rows.
+    QTest::newRow("4:2:0, no markers") << args("-sample 2x2") << QString() << skipping;
+    QTest::newRow("4:2:2, no markers") << args("-sample 2x1") << QString() << skipping;
+    QTest::newRow("4:4:4, no markers") << args("-sample 1x1") << QString() << skipping;
+    QTest::newRow("1x2, no markers") << args("-sample 1x2") << QString() << skipping;
+    QTest::newRow("grayscale, no markers") << args("-grayscale") << QString() << skipping;
+    QTest::newRow("4:2:0 at quality 100 with optimised tables, no markers")
+        << args("-sample 2x2 -optimize") << QString() << skipping;
+    QTest::newRow("one MCU row, no markers") << args("-sample 2x2")
+                                             << QStringLiteral("227x16+0+0") << none;
+    QTest::newRow("two MCU rows, the last partial, no markers")
+        << args("-sample 2x2") << QStringLiteral("227x21+0+0") << none;
+    QTest::newRow("three MCU rows, the last partial, no markers")
+        << args("-sample 2x2") << QStringLiteral("227x37+0+0") << skipping;
+    QTest::newRow("4:4:4, 3 x 3 MCU rows, partial both ways, no markers")
+        << args("-sample 1x1") << QStringLiteral("21x19+3+5") << skipping;
+    QTest::newRow("4:2:2, odd width, no markers")
+        << args("-sample 2x1") << QStringLiteral("37x149+11+0") << skipping;
 }
 
 void TestJpegBands::bandsGiveTheSerialPicture()
 {
     QFETCH(QStringList, cjpeg);
     QFETCH(QString, crop);
-    QFETCH(bool, inBands);
+    QFETCH(QString, way);
     QTemporaryDir dir;
     const QByteArray jpeg = Encode(cjpeg, crop);
     QVERIFY2(!jpeg.isEmpty(), "cjpeg made no file");
     const QString file = Save(dir, jpeg);
-    const int taken = CompareWithSerial(file);
-    QCOMPARE(taken, inBands ? 3 : 0);
+    const std::optional<Banded> taken = CompareWithSerial(file);
+    QVERIFY(taken);
+    QVERIFY2(WentAs(*taken, way), qPrintable(QStringLiteral("%1 at markers, %2 skipping")
+                                                 .arg(taken->atMarkers)
+                                                 .arg(taken->skipping)));
 
     // And the serial picture is djpeg's.
     const Loaded loaded = Load(file, 0);
@@ -244,45 +305,147 @@ void TestJpegBands::damagedFilesDecodeAsSerially()
     }
     QTemporaryDir dir;
     const auto before = LeftToLibjpegCounts();
-    const int taken = CompareWithSerial(Save(dir, jpeg));
-    QVERIFY(taken >= 0);
+    const std::optional<Banded> taken = CompareWithSerial(Save(dir, jpeg));
+    QVERIFY(taken);
+    QCOMPARE(taken->skipping, 0); // a file with markers never skips
     if (inBands >= 0)
-        QCOMPARE(taken, inBands);
-    if (!reason.isEmpty()) {
-        const std::string why = reason.toStdString();
-        const auto after = LeftToLibjpegCounts();
-        const std::uint64_t was = before.count(why) ? before.at(why) : 0;
-        QCOMPARE(after.count(why) ? after.at(why) - was : 0, std::uint64_t(3));
+        QCOMPARE(taken->atMarkers, inBands);
+    if (!reason.isEmpty())
+        QCOMPARE(CountSince(before, reason), std::uint64_t(3));
+}
+
+void TestJpegBands::damagedFilesWithoutMarkersDecodeAsSerially_data()
+{
+    // Where in the scan's data (a share of its bytes), and what: the first
+    // band ends at about half the rows, nearer 40 % of the data.
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("damage");
+    // The damage shows: each banded load gave way. libjpeg-turbo's fast
+    // Huffman path takes a bad code as 0 without a warning, as the serial
+    // decode does; whether the lost step shows later depends on the data.
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("garbage in the lower band") << 85 << "garble" << false;
+    QTest::newRow("garbage in the upper band") << 15 << "garble" << false;
+    QTest::newRow("a bad Huffman code in the lower band") << 85 << "bad code" << false;
+    QTest::newRow("a bad Huffman code in the upper band") << 10 << "bad code" << false;
+    QTest::newRow("the file cut in the lower band") << 90 << "cut" << true;
+    QTest::newRow("the file cut in the upper band") << 20 << "cut" << true;
+    QTest::newRow("a marker inside the lower band") << 80 << "marker" << true;
+    // A few bytes the decoder reads ahead with the last blocks' bits go
+    // unnoticed; more are skipped with a warning.
+    QTest::newRow("a few bytes after the last blocks") << 100 << "append 3 bytes" << false;
+    QTest::newRow("data after the last blocks") << 100 << "append 64 bytes" << true;
+    // libjpeg's error after the picture is the load's error.
+    QTest::newRow("a second frame after the scan") << 100 << "frame" << true;
+}
+
+void TestJpegBands::damagedFilesWithoutMarkersDecodeAsSerially()
+{
+    QFETCH(int, percent);
+    QFETCH(QString, damage);
+    QFETCH(bool, warned);
+    QByteArray jpeg = Encode({QStringLiteral("-sample"), QStringLiteral("2x2")});
+    QVERIFY(!jpeg.isEmpty());
+    const auto [begin, end] = ScanData(jpeg, 1);
+    QVERIFY(begin > 0 && end > begin);
+    const qsizetype at = begin + (end - begin) * percent / 100;
+    if (damage == QLatin1String("garble")) {
+        for (qsizetype k = at; k < at + 24; ++k)
+            jpeg[k] = char(0x5a ^ k);
+    } else if (damage == QLatin1String("bad code")) {
+        // 128 1 bits: more than a code and its value bits can take, and no
+        // code of the standard tables is sixteen of them.
+        QByteArray ones;
+        for (int k = 0; k < 16; ++k)
+            ones.append("\xff\x00", 2);
+        jpeg.replace(at, ones.size(), ones);
+    } else if (damage == QLatin1String("cut")) {
+        jpeg.truncate(at);
+    } else if (damage == QLatin1String("marker")) {
+        jpeg.insert(at, QByteArray("\xff\xd3", 2));
+    } else if (damage.startsWith(QLatin1String("append"))) {
+        jpeg.insert(end, QByteArray(damage.split(QLatin1Char(' '))[1].toInt(), '\x5a'));
+    } else if (damage == QLatin1String("frame")) {
+        const qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+        QVERIFY(sof > 0);
+        const int length = (uchar(jpeg[sof + 2]) << 8) | uchar(jpeg[sof + 3]);
+        jpeg.insert(end, jpeg.mid(sof, length + 2));
+    }
+    QTemporaryDir dir;
+    const auto before = LeftToLibjpegCounts();
+    const std::optional<Banded> taken = CompareWithSerial(Save(dir, jpeg));
+    QVERIFY(taken);
+    QCOMPARE(taken->atMarkers, 0);
+    if (warned) {
+        QCOMPARE(taken->skipping, 0);
+        QCOMPARE(CountSince(before, QStringLiteral("a warning, an error or short data in a band")),
+                 std::uint64_t(3));
     }
 }
 
-void TestJpegBands::withoutHelperThreadsTheBandsRunHere()
+void TestJpegBands::withoutHelperThreadsTheResultIsTheSame_data()
 {
+    QTest::addColumn<QStringList>("cjpeg");
+    QTest::addColumn<bool>("inBands"); // decoded in bands, one after the other
+    // Bands at markers cost nothing more one after the other; skipping does.
+    QTest::newRow("restart markers") << QStringList{QStringLiteral("-restart"), QStringLiteral("1")}
+                                     << true;
+    QTest::newRow("no markers") << QStringList{} << false;
+}
+
+void TestJpegBands::withoutHelperThreadsTheResultIsTheSame()
+{
+    QFETCH(QStringList, cjpeg);
+    QFETCH(bool, inBands);
     QTemporaryDir dir;
-    const QString file = Save(dir, Encode({QStringLiteral("-restart"), QStringLiteral("1")}));
+    const QString file = Save(dir, Encode(cjpeg));
     const Loaded serial = Load(file, 1);
+    const auto reasons = LeftToLibjpegCounts();
     testing::RefusedThreadStarts = 0;
     testing::FailThreadStart = true;
     const std::uint64_t before = JpegBandDecodes();
-    const Loaded banded = Load(file, 3);
+    const Loaded banded = Load(file, 3, serial.picture.get());
     testing::FailThreadStart = false;
     QVERIFY(testing::RefusedThreadStarts > 0);
-    QCOMPARE(JpegBandDecodes(), before + 1);
-    QVERIFY(banded.error.isEmpty());
+    QCOMPARE(JpegBandDecodes(), before + (inBands ? 1 : 0));
+    if (!inBands)
+        QCOMPARE(CountSince(reasons, QStringLiteral("no helper thread for the bands")),
+                 std::uint64_t(1));
+    QVERIFY2(banded.error.isEmpty(), qPrintable(banded.error));
     QVERIFY(SamePixels(*banded.picture, *serial.picture));
 }
 
-void TestJpegBands::ycckInBandsIsConvertedAsSerially()
+void TestJpegBands::cmykInBandsIsConvertedAsSerially_data()
 {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("markers");   // given a restart marker every MCU row
+    QTest::addColumn<bool>("redToBlue"); // the YCCK gradient: red at the top, blue at the bottom
     // ImageMagick writes CMYK as Adobe YCCK; 96 x 80 is 12 x 10 MCUs.
+    QTest::newRow("YCCK, restart markers") << "jpeg/ycck-gradient.jpg" << true << true;
+    QTest::newRow("YCCK, no markers") << "jpeg/ycck-gradient.jpg" << false << true;
+    QTest::newRow("CMYK, restart markers") << "jpeg/cmyk-gradient.jpg" << true << false;
+    QTest::newRow("CMYK, no markers") << "jpeg/cmyk-gradient.jpg" << false << false;
+}
+
+void TestJpegBands::cmykInBandsIsConvertedAsSerially()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, markers);
+    QFETCH(bool, redToBlue);
     QTemporaryDir dir;
-    const QString cmyk = TestData(QStringLiteral("jpeg/ycck-gradient.jpg"));
-    const QString file = dir.filePath(QStringLiteral("restart.jpg"));
-    QCOMPARE(QProcess::execute(QStringLiteral("jpegtran"),
-                               {QStringLiteral("-restart"), QStringLiteral("1"),
-                                QStringLiteral("-outfile"), file, cmyk}),
-             0);
-    QCOMPARE(CompareWithSerial(file), 3);
+    QString file = TestData(fixture);
+    if (markers) {
+        file = dir.filePath(QStringLiteral("restart.jpg"));
+        QCOMPARE(QProcess::execute(QStringLiteral("jpegtran"),
+                                   {QStringLiteral("-restart"), QStringLiteral("1"),
+                                    QStringLiteral("-outfile"), file, TestData(fixture)}),
+                 0);
+    }
+    const std::optional<Banded> taken = CompareWithSerial(file);
+    QVERIFY(taken);
+    QVERIFY(WentAs(*taken, markers ? QStringLiteral("markers") : QStringLiteral("skipping")));
+    if (!redToBlue)
+        return;
     const Loaded loaded = Load(file, 0);
     const Color top = loaded.picture->Pixel(40, 0), bottom = loaded.picture->Pixel(40, 79);
     QVERIFY2(top.r > 200 && top.b < 60 && bottom.b > 200 && bottom.r < 60,

@@ -5,6 +5,7 @@
 #include "FileDrops.h"
 #include "JpegReader.h"
 #include "JpegScans.h"
+#include "JpegSkipBands.h"
 #include "MainWindow.h"
 #include "PeakMemory.h"
 #include "PictureFile.h"
@@ -128,7 +129,8 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
     MainWindow window;
     const qint64 before = ResidentBytesInUse();
     int shownErrors = 0, loaded = 0;
-    const std::uint64_t bandDecodesBefore = JpegBandDecodes();
+    const std::uint64_t bandDecodesBefore = JpegBandDecodes(),
+                        skipDecodesBefore = JpegSkipBandDecodes();
     for (int i = 0; i < 1000; ++i) {
         // Good and damaged in turn; a big photo every 25th good one, with and
         // without restart markers in turn.
@@ -152,7 +154,10 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
         }
     }
     QCOMPARE(loaded, 500);
-    QCOMPARE(JpegBandDecodes() - bandDecodesBefore, std::uint64_t(10));
+    // The photos with markers in bands at them; sequential ones without, skipping.
+    const std::uint64_t skipping = JpegSkipBandDecodes() - skipDecodesBefore;
+    QCOMPARE(JpegBandDecodes() - bandDecodesBefore - skipping, std::uint64_t(10));
+    QVERIFY(skipping >= 10);
     QVERIFY(shownErrors > 400);
     const qint64 after = ResidentBytesInUse();
     constexpr qint64 kConstant = qint64(32) << 20;

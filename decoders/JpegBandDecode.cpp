@@ -1,0 +1,43 @@
+#include "JpegBandDecode.h"
+
+#include "Bitmap.h"
+
+#include <algorithm>
+
+namespace vireska {
+
+// Holds no objects with destructors between setjmp and the library's calls.
+bool DecodeBand(jpeg_source_mgr* source, const BandRows& rows, Bitmap& out,
+                      std::vector<JSAMPLE>& scratch, const BandSettings& settings,
+                      const RowsDone* rowsDone)
+{
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager err{};
+    UseErrorManager(cinfo, err);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.src = source;
+    jpeg_read_header(&cinfo, TRUE);
+    UseOutputOf(settings.header, cinfo);
+    jpeg_start_decompress(&cinfo);
+    const int keepEnd = std::min(out.Height(), rows.keepEnd);
+    if (int(cinfo.output_width) != out.Width() || rows.top + int(cinfo.output_height) < keepEnd) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (rows.skipTo > rows.top)
+        jpeg_skip_scanlines(&cinfo, JDIMENSION(rows.skipTo - rows.top));
+    const int final = ReadRows(cinfo, {out, scratch, rows.top, rows.keepFrom, keepEnd,
+                                       settings.cmyk, rowsDone, settings.stop, &err});
+    const bool kept = !err.warned && final >= keepEnd;
+    if (rows.finish && kept)
+        jpeg_finish_decompress(&cinfo);
+    const bool clean = kept && !err.warned;
+    jpeg_destroy_decompress(&cinfo); // the rest of a band's data is never read
+    return clean;
+}
+
+} // namespace vireska
