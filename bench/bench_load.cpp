@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,6 +25,19 @@
 using namespace vireska;
 
 namespace {
+
+// The sequential photos' codings: file names, quality, cjpeg's sampling.
+struct Coding {
+    const char* baseline; // no restart markers
+    const char* restart;  // one at every MCU row
+    int quality;
+    const char* sampling;
+};
+constexpr Coding kCodings[] = {
+    {"420q75.jpg", "420q75restart.jpg", 75, "2x2"}, {"420q95.jpg", "420q95restart.jpg", 95, "2x2"},
+    {"422q75.jpg", "422q75restart.jpg", 75, "2x1"}, {"422q95.jpg", "422q95restart.jpg", 95, "2x1"},
+    {"444q75.jpg", "444q75restart.jpg", 75, "1x1"}, {"444q95.jpg", "444q95restart.jpg", 95, "1x1"},
+};
 
 // A 20-megapixel picture with photo-like detail, written once as JPEG and BMP.
 const QString& PictureDir()
@@ -59,6 +74,20 @@ const QString& PictureDir()
         // cjpeg's standard progressive script at each chroma sampling.
         const QString ppm = d->filePath(QStringLiteral("photo.ppm"));
         image.save(ppm, "PPM");
+        // Sequential photos, sparsely and densely coded at each sampling,
+        // without restart markers and with one at every MCU row.
+        for (const Coding& coding : kCodings) {
+            const QString baseline = d->filePath(QString::fromLatin1(coding.baseline));
+            if (QProcess::execute(QStringLiteral("cjpeg"),
+                                  {QStringLiteral("-quality"), QString::number(coding.quality),
+                                   QStringLiteral("-sample"), QString::fromLatin1(coding.sampling),
+                                   QStringLiteral("-outfile"), baseline, ppm}) != 0 ||
+                QProcess::execute(QStringLiteral("jpegtran"),
+                                  {QStringLiteral("-restart"), QStringLiteral("1"),
+                                   QStringLiteral("-outfile"),
+                                   d->filePath(QString::fromLatin1(coding.restart)), baseline}) != 0)
+                std::abort();
+        }
         for (const auto& [name, sampling] :
              {std::pair{"444", "1x1"}, {"422", "2x1"}, {"420", "2x2"}})
             if (QProcess::execute(
@@ -132,6 +161,68 @@ void LibjpegDecode(benchmark::State& state, const char* name)
         std::fclose(in);
     }
 }
+
+// What skipping costs: libjpeg's decode as above, but every row but the last
+// skipped (entropy decoding alone), as the lowest band skips to its rows.
+void LibjpegSkip(benchmark::State& state, const char* name)
+{
+    const std::string file = PicturePath(name);
+    for (auto _ : state) {
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        if (!in) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        jpeg_decompress_struct cinfo{};
+        jpeg_error_mgr err{};
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, in);
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.dct_method = JDCT_FLOAT;
+        jpeg_start_decompress(&cinfo);
+        std::vector<JSAMPLE> row(std::size_t(cinfo.output_width) *
+                                 std::size_t(cinfo.output_components));
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1);
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        benchmark::DoNotOptimize(row.data());
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(in);
+    }
+}
+
+// Each sequential photo: its load (in bands at every core, in two, and
+// serially), libjpeg's decode and skip beside it; the same photo with
+// restart markers, loaded and decoded by libjpeg.
+const bool kCodingRowsRegistered = [] {
+    for (const Coding& coding : kCodings) {
+        const std::string name = std::string(coding.baseline, std::strlen(coding.baseline) - 4);
+        benchmark::RegisterBenchmark(("BM_LoadPicture/" + name).c_str(), LoadPicture,
+                                     coding.baseline)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_LoadPicture/" + name).c_str(), LoadJpegInBands,
+                                     coding.baseline)
+            ->ArgName("bands")
+            ->Arg(2)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_LibjpegDecode/" + name).c_str(), LibjpegDecode,
+                                     coding.baseline)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_LibjpegSkip/" + name).c_str(), LibjpegSkip,
+                                     coding.baseline)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_LoadPicture/" + name + "/restart").c_str(), LoadPicture,
+                                     coding.restart)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_LibjpegDecode/" + name + "/restart").c_str(),
+                                     LibjpegDecode, coding.restart)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 // What the open dialog's worker does for one selected file.
 void Preview(benchmark::State& state, const char* name)
