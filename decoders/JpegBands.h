@@ -12,13 +12,14 @@ namespace vireska {
 
 class Bitmap;
 
-// Decodes a sequential JPEG whose restart markers fall at the starts of MCU
-// rows in bands of those rows side by side, up to `bands` of them (0: one
-// per available core, at least two), each by libjpeg set up as `header` is
-// (the picture, or a scaled preview). Each band starts at a marker one MCU
-// row above its first row and reads one MCU row beyond its last, so that
-// upsampling sees the same neighbours as in a decode of the whole file, and
-// its rows are exactly that decode's.
+// Decodes a sequential JPEG in bands of MCU rows side by side, up to
+// `bands` of them (0: one per available core, at least two), each by libjpeg
+// set up as `header` is (the picture, or a scaled preview). Where the
+// restart markers fall at the starts of MCU rows, each band starts at a
+// marker one MCU row above its first row and reads one MCU row beyond its
+// last, so that upsampling sees the same neighbours as in a decode of the
+// whole file, and its rows are exactly that decode's. Where they do not, or
+// there are none, the picture goes to skip bands (JpegSkipBands.h).
 //
 // `header` is the file's decompressor after jpeg_read_header, without a
 // warning so far, its output set up and its dimensions calculated; its
@@ -26,12 +27,11 @@ class Bitmap;
 // Done when every row of `out` is decoded. Otherwise, with `out`'s rows in
 // any state: Stopped when `stop` was set before the bands were done, and
 // left to libjpeg, with the reason, for a file that is not for bands
-// (progressive, no usable markers, too small for two bands) and for
-// anything unusual in one (markers missing or out of sequence, anything
-// after the scan but its end, an error or a warning in any band): the
-// caller then decodes the file from the start, as if this had not been
-// tried. Where a helper thread cannot start, its band is decoded on the
-// calling thread.
+// (progressive, too small for two bands) and for anything unusual in one
+// (markers missing or out of sequence, anything after the scan but its end,
+// an error or a warning in any band): the caller then decodes the file from
+// the start, as if this had not been tried. Where a helper thread cannot
+// start, a restart band is decoded on the calling thread.
 //
 // `rowsDone` hears of the first band's rows as they come, on the calling
 // thread: `rowsTold` of them, which are the whole file's decode whatever

@@ -19,8 +19,9 @@ class Bitmap;
 // such as a truncated file, are not errors. `out` is unspecified on error.
 // `rowsDone` hears of the rows as they are decoded, top to bottom.
 //
-// A sequential file with restart markers at the starts of MCU rows is
-// decoded in bands of MCU rows side by side, with the same result; anything
+// A sequential file is decoded in bands of MCU rows side by side, with the
+// same result: bands that start at restart markers where they fall at the
+// starts of MCU rows, bands that skip to their rows otherwise; anything
 // unusual in it has it decoded from start to end, as every other file.
 struct JpegDecoding {
     // How many bands at most: 0 for one per available core, at least two;
