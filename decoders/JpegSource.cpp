@@ -22,6 +22,10 @@ bool PastAScan(const jpeg_decompress_struct& cinfo)
 JpegSource::JpegSource(const JpegBytes& bytes, const std::atomic<bool>* stop)
     : bytes_(bytes), stop_(stop)
 {
+    // A file's buffer now, where running out of memory is the caller's
+    // exception, not one thrown through libjpeg's frames.
+    if (bytes_.fd >= 0)
+        buffer_.resize(kStep);
     pub_.init_source = [](j_decompress_ptr) {};
     pub_.fill_input_buffer = Fill;
     pub_.skip_input_data = Skip;
