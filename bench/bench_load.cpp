@@ -130,10 +130,11 @@ void LoadJpegInBands(benchmark::State& state, const char* name)
     }
 }
 
-// The reference beside each JPEG load: libjpeg's own decode of the same file
-// as djpeg -dct float makes it (stdio source, float IDCT, block smoothing and
-// fancy upsampling, RGB), row by row into one row buffer, without writing.
-void LibjpegDecode(benchmark::State& state, const char* name)
+// libjpeg's own decode of a file as djpeg -dct float makes it (stdio source,
+// float IDCT, block smoothing and fancy upsampling, RGB), its rows read into
+// one row buffer by `read`, without writing.
+template <class Read>
+void LibjpegRun(benchmark::State& state, const char* name, Read read)
 {
     const std::string file = PicturePath(name);
     for (auto _ : state) {
@@ -153,8 +154,7 @@ void LibjpegDecode(benchmark::State& state, const char* name)
         std::vector<JSAMPLE> row(std::size_t(cinfo.output_width) *
                                  std::size_t(cinfo.output_components));
         JSAMPROW rows[1] = {row.data()};
-        while (cinfo.output_scanline < cinfo.output_height)
-            jpeg_read_scanlines(&cinfo, rows, 1);
+        read(cinfo, rows);
         benchmark::DoNotOptimize(row.data());
         jpeg_finish_decompress(&cinfo);
         jpeg_destroy_decompress(&cinfo);
@@ -162,35 +162,23 @@ void LibjpegDecode(benchmark::State& state, const char* name)
     }
 }
 
-// What skipping costs: libjpeg's decode as above, but every row but the last
-// skipped (entropy decoding alone), as the lowest band skips to its rows.
+// The reference beside each JPEG load: every row decoded, as djpeg does.
+void LibjpegDecode(benchmark::State& state, const char* name)
+{
+    LibjpegRun(state, name, [](jpeg_decompress_struct& cinfo, JSAMPROW* rows) {
+        while (cinfo.output_scanline < cinfo.output_height)
+            jpeg_read_scanlines(&cinfo, rows, 1);
+    });
+}
+
+// What skipping costs: every row but the last skipped (entropy decoding
+// alone), as the lowest band skips to its rows.
 void LibjpegSkip(benchmark::State& state, const char* name)
 {
-    const std::string file = PicturePath(name);
-    for (auto _ : state) {
-        std::FILE* in = std::fopen(file.c_str(), "rb");
-        if (!in) {
-            state.SkipWithError("cannot open the file");
-            return;
-        }
-        jpeg_decompress_struct cinfo{};
-        jpeg_error_mgr err{};
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_stdio_src(&cinfo, in);
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.dct_method = JDCT_FLOAT;
-        jpeg_start_decompress(&cinfo);
-        std::vector<JSAMPLE> row(std::size_t(cinfo.output_width) *
-                                 std::size_t(cinfo.output_components));
-        JSAMPROW rows[1] = {row.data()};
+    LibjpegRun(state, name, [](jpeg_decompress_struct& cinfo, JSAMPROW* rows) {
         jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1);
         jpeg_read_scanlines(&cinfo, rows, 1);
-        benchmark::DoNotOptimize(row.data());
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(in);
-    }
+    });
 }
 
 // Each sequential photo: its load (in bands at every core, in two, and
