@@ -386,29 +386,37 @@ void TestJpegBands::damagedFilesWithoutMarkersDecodeAsSerially()
 void TestJpegBands::withoutHelperThreadsTheResultIsTheSame_data()
 {
     QTest::addColumn<QStringList>("cjpeg");
-    QTest::addColumn<bool>("inBands"); // decoded in bands, one after the other
+    QTest::addColumn<int>("starts"); // threads that may start, of the seven 8 bands ask for
+    QTest::addColumn<QString>("way");
+    const QStringList restart{QStringLiteral("-restart"), QStringLiteral("1")};
     // Bands at markers cost nothing more one after the other; skipping does.
-    QTest::newRow("restart markers") << QStringList{QStringLiteral("-restart"), QStringLiteral("1")}
-                                     << true;
-    QTest::newRow("no markers") << QStringList{} << false;
+    QTest::newRow("restart markers, no thread") << restart << 0 << "markers";
+    QTest::newRow("restart markers, two threads") << restart << 2 << "markers";
+    QTest::newRow("no markers, no thread") << QStringList{} << 0 << "none";
+    // As many bands as threads started, planned for them.
+    QTest::newRow("no markers, two threads") << QStringList{} << 2 << "skipping";
 }
 
 void TestJpegBands::withoutHelperThreadsTheResultIsTheSame()
 {
     QFETCH(QStringList, cjpeg);
-    QFETCH(bool, inBands);
+    QFETCH(int, starts);
+    QFETCH(QString, way);
     QTemporaryDir dir;
     const QString file = Save(dir, Encode(cjpeg));
     const Loaded serial = Load(file, 1);
     const auto reasons = LeftToLibjpegCounts();
     testing::RefusedThreadStarts = 0;
-    testing::FailThreadStart = true;
-    const std::uint64_t before = JpegBandDecodes();
-    const Loaded banded = Load(file, 3, serial.picture.get());
-    testing::FailThreadStart = false;
+    testing::ThreadStartsLeft = starts;
+    const std::uint64_t before = JpegBandDecodes(), skippedBefore = JpegSkipBandDecodes();
+    const Loaded banded = Load(file, 8, serial.picture.get());
+    testing::ThreadStartsLeft = -1;
     QVERIFY(testing::RefusedThreadStarts > 0);
-    QCOMPARE(JpegBandDecodes(), before + (inBands ? 1 : 0));
-    if (!inBands)
+    const int skipping = int(JpegSkipBandDecodes() - skippedBefore);
+    const int atMarkers = int(JpegBandDecodes() - before) - skipping;
+    QCOMPARE(atMarkers, way == QLatin1String("markers") ? 1 : 0);
+    QCOMPARE(skipping, way == QLatin1String("skipping") ? 1 : 0);
+    if (way == QLatin1String("none"))
         QCOMPARE(CountSince(reasons, QStringLiteral("no helper thread for the bands")),
                  std::uint64_t(1));
     QVERIFY2(banded.error.isEmpty(), qPrintable(banded.error));
