@@ -13,6 +13,7 @@
 #include "TestData.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,10 +39,15 @@ QByteArray Run(const QString& program, const QStringList& arguments, const QByte
     return process.readAllStandardOutput();
 }
 
-// testorig.jpg (227 x 149: partial MCUs at the right and the bottom) encoded
-// again by cjpeg with these settings, after jpegtran's crop where one is given.
-QByteArray Encode(const QStringList& cjpeg, const QString& crop = {})
+// testorig.jpg's pixels (227 x 149: partial MCUs at the right and the
+// bottom), after jpegtran's crop where one is given; made once for each crop,
+// as every process started is one more chance for Wine's process
+// notifications to go wrong.
+QByteArray SourcePixels(const QString& crop)
 {
+    static QHash<QString, QByteArray> made;
+    if (made.contains(crop))
+        return made[crop];
     QByteArray source;
     QFile original(TestData(QStringLiteral("jpeg/testorig.jpg")));
     if (original.open(QIODevice::ReadOnly))
@@ -49,8 +55,17 @@ QByteArray Encode(const QStringList& cjpeg, const QString& crop = {})
     if (!crop.isEmpty())
         source = Run(QStringLiteral("jpegtran"), {QStringLiteral("-crop"), crop}, source);
     const QByteArray pixels = Run(QStringLiteral("djpeg"), {QStringLiteral("-ppm")}, source);
+    if (!pixels.isEmpty())
+        made.insert(crop, pixels);
+    return pixels;
+}
+
+// Those pixels encoded again by cjpeg with these settings.
+QByteArray Encode(const QStringList& cjpeg, const QString& crop = {})
+{
     return Run(QStringLiteral("cjpeg"),
-               cjpeg + QStringList{QStringLiteral("-quality"), QStringLiteral("90")}, pixels);
+               cjpeg + QStringList{QStringLiteral("-quality"), QStringLiteral("90")},
+               SourcePixels(crop));
 }
 
 // What a load gives: its pixels, or its error text.
@@ -219,7 +234,7 @@ void TestJpegBands::bandsGiveTheSerialPicture_data()
     QTest::newRow("4:4:4, no markers") << args("-sample 1x1") << QString() << skipping;
     QTest::newRow("1x2, no markers") << args("-sample 1x2") << QString() << skipping;
     QTest::newRow("grayscale, no markers") << args("-grayscale") << QString() << skipping;
-    QTest::newRow("4:2:0 at quality 100 with optimised tables, no markers")
+    QTest::newRow("4:2:0 with optimised Huffman tables, no markers")
         << args("-sample 2x2 -optimize") << QString() << skipping;
     QTest::newRow("one MCU row, no markers") << args("-sample 2x2")
                                              << QStringLiteral("227x16+0+0") << none;
