@@ -430,8 +430,10 @@ FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const JpegByte
             return decoding.Run(rowsDone, rowsTold);
         }
     }
-    // No markers to start bands at: each band skips to its rows instead.
-    return DecodeInSkipBands(bytes, dataStart, g.high, count, out, settings, rowsDone, rowsTold);
+    // No markers to start bands at: each band skips to its rows instead,
+    // which on one core would only add the skipping.
+    return DecodeInSkipBands(bytes, dataStart, g.high, bandCount > 0 ? bandCount : AvailableCores(),
+                             out, settings, rowsDone, rowsTold);
 }
 
 } // namespace

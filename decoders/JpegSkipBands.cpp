@@ -170,6 +170,8 @@ FastPathOutcome DecodeInSkipBands(const JpegBytes& bytes, std::uint64_t dataStar
     const jpeg_decompress_struct& header = settings.header;
     if (header.output_width != header.image_width || header.output_height != header.image_height)
         return LeftToLibjpeg("a scaled preview without restart markers for bands");
+    if (bands < 2)
+        return LeftToLibjpeg("one core for the bands");
     // Fewer rows are decoded sooner than a helper starts.
     constexpr int kFewestRows = 3;
     if (mcuRows < kFewestRows)

@@ -27,8 +27,8 @@ class Bitmap;
 // whose entropy-coded data starts at `dataStart`. The outcome, `rowsDone`
 // and `rowsTold` are as for DecodeInBands. A scaled output is left to
 // libjpeg (a DCT-scaled preview is mostly entropy decoding, which skipping
-// does not save), and so is a file when no helper thread starts: one thread
-// decodes it fastest from the start.
+// does not save), and so is a file when no helper thread starts or `bands`
+// is 1: one thread decodes it fastest from the start.
 FastPathOutcome DecodeInSkipBands(const JpegBytes& bytes, std::uint64_t dataStart, int mcuRows,
                                   int bands, Bitmap& out, const BandSettings& settings,
                                   const RowsDone& rowsDone, int& rowsTold);

@@ -9,6 +9,7 @@
 #include "JpegReader.h"
 #include "JpegScans.h"
 #include "JpegSkipBands.h"
+#include "OneCore.h"
 #include "SamePixels.h"
 #include "TestData.h"
 
@@ -186,6 +187,8 @@ private Q_SLOTS:
     void damagedFilesWithoutMarkersDecodeAsSerially();
     void withoutHelperThreadsTheResultIsTheSame_data();
     void withoutHelperThreadsTheResultIsTheSame();
+    void onOneCoreOnlyMarkersMakeBands_data();
+    void onOneCoreOnlyMarkersMakeBands();
     void cmykInBandsIsConvertedAsSerially_data();
     void cmykInBandsIsConvertedAsSerially();
     void previewsInBandsAreDjpegs_data();
@@ -436,6 +439,39 @@ void TestJpegBands::withoutHelperThreadsTheResultIsTheSame()
                  std::uint64_t(1));
     QVERIFY2(banded.error.isEmpty(), qPrintable(banded.error));
     QVERIFY(SamePixels(*banded.picture, *serial.picture));
+}
+
+void TestJpegBands::onOneCoreOnlyMarkersMakeBands_data()
+{
+    QTest::addColumn<QStringList>("cjpeg");
+    QTest::addColumn<QString>("way");
+    // Two bands at markers cost one core nothing; skipping would cost it.
+    QTest::newRow("restart markers") << QStringList{QStringLiteral("-restart"), QStringLiteral("1")}
+                                     << "markers";
+    QTest::newRow("no markers") << QStringList{} << "none";
+}
+
+void TestJpegBands::onOneCoreOnlyMarkersMakeBands()
+{
+    QFETCH(QStringList, cjpeg);
+    QFETCH(QString, way);
+    QTemporaryDir dir;
+    const QString file = Save(dir, Encode(cjpeg));
+    const Loaded serial = Load(file, 1);
+    const auto reasons = LeftToLibjpegCounts();
+    const std::uint64_t before = JpegBandDecodes();
+    Loaded loaded;
+    {
+        const OnOneCore oneCore;
+        if (!oneCore.Holds())
+            QSKIP("this system keeps the test off one core");
+        loaded = Load(file, 0, serial.picture.get());
+    }
+    QCOMPARE(JpegBandDecodes() - before, std::uint64_t(way == QLatin1String("markers") ? 1 : 0));
+    if (way == QLatin1String("none"))
+        QCOMPARE(CountSince(reasons, QStringLiteral("one core for the bands")), std::uint64_t(1));
+    QVERIFY2(loaded.error.isEmpty(), qPrintable(loaded.error));
+    QVERIFY(SamePixels(*loaded.picture, *serial.picture));
 }
 
 void TestJpegBands::cmykInBandsIsConvertedAsSerially_data()
