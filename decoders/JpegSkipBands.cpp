@@ -73,6 +73,8 @@ public:
                 if (helpers.threads.empty())
                     return LeftToLibjpeg("no helper thread for the bands");
                 Plan(int(helpers.threads.size()) + 1);
+                if (jobs_.size() < 2) // the bands' rows rounded to the first
+                    return LeftToLibjpeg("too few MCU rows for bands");
             }
             const RowsDone telling = [&](int rows) {
                 rowsTold = rows;

@@ -200,6 +200,7 @@ void TestJpegBands::bandsGiveTheSerialPicture_data()
     QTest::addColumn<QStringList>("cjpeg");
     QTest::addColumn<QString>("crop");
     QTest::addColumn<QString>("way"); // markers, skipping, or none (serial)
+    QTest::addColumn<int>("tail");    // bytes after the end of the picture
     const auto args = [](const char* sampling, const char* restart = nullptr) {
         QStringList list = QString::fromLatin1(sampling).split(QLatin1Char(' '));
         if (restart)
@@ -209,46 +210,50 @@ void TestJpegBands::bandsGiveTheSerialPicture_data()
     const QString markers = QStringLiteral("markers"), skipping = QStringLiteral("skipping"),
                   none = QStringLiteral("none");
     // 4:2:0 MCUs are 16 x 16: 15 a row, 10 rows.
-    QTest::newRow("4:2:0, every MCU row") << args("-sample 2x2", "1") << QString() << markers;
-    QTest::newRow("4:2:0, every 2 rows") << args("-sample 2x2", "2") << QString() << markers;
-    QTest::newRow("4:2:0, every 3 rows") << args("-sample 2x2", "3") << QString() << markers;
+    QTest::newRow("4:2:0, every MCU row") << args("-sample 2x2", "1") << QString() << markers << 0;
+    QTest::newRow("4:2:0, every 2 rows") << args("-sample 2x2", "2") << QString() << markers << 0;
+    QTest::newRow("4:2:0, every 3 rows") << args("-sample 2x2", "3") << QString() << markers << 0;
     QTest::newRow("4:2:0, every 5 MCUs, three a row")
-        << args("-sample 2x2", "5B") << QString() << markers;
+        << args("-sample 2x2", "5B") << QString() << markers << 0;
     QTest::newRow("4:2:0, every 7 MCUs, at a row start once")
-        << args("-sample 2x2", "7B") << QString() << markers;
+        << args("-sample 2x2", "7B") << QString() << markers << 0;
     QTest::newRow("4:2:0, every 11 MCUs, never at a row start")
-        << args("-sample 2x2", "11B") << QString() << skipping;
+        << args("-sample 2x2", "11B") << QString() << skipping << 0;
     QTest::newRow("interval longer than the picture")
-        << args("-sample 2x2", "20") << QString() << skipping;
-    QTest::newRow("4:4:4, every MCU row") << args("-sample 1x1", "1") << QString() << markers;
-    QTest::newRow("4:2:2, every MCU row") << args("-sample 2x1", "1") << QString() << markers;
-    QTest::newRow("1x2, every MCU row") << args("-sample 1x2", "1") << QString() << markers;
-    QTest::newRow("grayscale, every MCU row") << args("-grayscale", "1") << QString() << markers;
-    QTest::newRow("grayscale, every 3 MCUs") << args("-grayscale", "3B") << QString() << markers;
+        << args("-sample 2x2", "20") << QString() << skipping << 0;
+    QTest::newRow("4:4:4, every MCU row") << args("-sample 1x1", "1") << QString() << markers << 0;
+    QTest::newRow("4:2:2, every MCU row") << args("-sample 2x1", "1") << QString() << markers << 0;
+    QTest::newRow("1x2, every MCU row") << args("-sample 1x2", "1") << QString() << markers << 0;
+    QTest::newRow("grayscale, every MCU row") << args("-grayscale", "1") << QString() << markers << 0;
+    QTest::newRow("grayscale, every 3 MCUs") << args("-grayscale", "3B") << QString() << markers << 0;
     QTest::newRow("one MCU row") << args("-sample 2x2", "1") << QStringLiteral("227x16+0+0")
-                                 << none;
+                                 << none << 0;
     QTest::newRow("three MCU rows, the last partial")
-        << args("-sample 2x2", "1") << QStringLiteral("227x37+0+0") << markers;
+        << args("-sample 2x2", "1") << QStringLiteral("227x37+0+0") << markers << 0;
     QTest::newRow("progressive, every MCU row")
-        << args("-progressive -sample 2x2", "1") << QString() << none;
+        << args("-progressive -sample 2x2", "1") << QString() << none << 0;
     // Without markers each band skips to its rows.
-    QTest::newRow("4:2:0, no markers") << args("-sample 2x2") << QString() << skipping;
-    QTest::newRow("4:2:2, no markers") << args("-sample 2x1") << QString() << skipping;
-    QTest::newRow("4:4:4, no markers") << args("-sample 1x1") << QString() << skipping;
-    QTest::newRow("1x2, no markers") << args("-sample 1x2") << QString() << skipping;
-    QTest::newRow("grayscale, no markers") << args("-grayscale") << QString() << skipping;
+    QTest::newRow("4:2:0, no markers") << args("-sample 2x2") << QString() << skipping << 0;
+    QTest::newRow("4:2:2, no markers") << args("-sample 2x1") << QString() << skipping << 0;
+    QTest::newRow("4:4:4, no markers") << args("-sample 1x1") << QString() << skipping << 0;
+    QTest::newRow("1x2, no markers") << args("-sample 1x2") << QString() << skipping << 0;
+    QTest::newRow("grayscale, no markers") << args("-grayscale") << QString() << skipping << 0;
     QTest::newRow("4:2:0 with optimised Huffman tables, no markers")
-        << args("-sample 2x2 -optimize") << QString() << skipping;
+        << args("-sample 2x2 -optimize") << QString() << skipping << 0;
     QTest::newRow("one MCU row, no markers") << args("-sample 2x2")
-                                             << QStringLiteral("227x16+0+0") << none;
+                                             << QStringLiteral("227x16+0+0") << none << 0;
     QTest::newRow("two MCU rows, the last partial, no markers")
-        << args("-sample 2x2") << QStringLiteral("227x21+0+0") << none;
+        << args("-sample 2x2") << QStringLiteral("227x21+0+0") << none << 0;
     QTest::newRow("three MCU rows, the last partial, no markers")
-        << args("-sample 2x2") << QStringLiteral("227x37+0+0") << skipping;
+        << args("-sample 2x2") << QStringLiteral("227x37+0+0") << skipping << 0;
     QTest::newRow("4:4:4, 3 x 3 MCU rows, partial both ways, no markers")
-        << args("-sample 1x1") << QStringLiteral("21x19+3+5") << skipping;
+        << args("-sample 1x1") << QStringLiteral("21x19+3+5") << skipping << 0;
     QTest::newRow("4:2:2, odd width, no markers")
-        << args("-sample 2x1") << QStringLiteral("37x149+11+0") << skipping;
+        << args("-sample 2x1") << QStringLiteral("37x149+11+0") << skipping << 0;
+    // The bytes after a picture count as its coding: that of three rows then
+    // seems to cost so much to skip that no band but the first is left.
+    QTest::newRow("three MCU rows and 200 kB after them, no markers")
+        << args("-sample 2x2") << QStringLiteral("227x37+0+0") << none << 200000;
 }
 
 void TestJpegBands::bandsGiveTheSerialPicture()
@@ -256,9 +261,10 @@ void TestJpegBands::bandsGiveTheSerialPicture()
     QFETCH(QStringList, cjpeg);
     QFETCH(QString, crop);
     QFETCH(QString, way);
+    QFETCH(int, tail);
     QTemporaryDir dir;
-    const QByteArray jpeg = Encode(cjpeg, crop);
-    QVERIFY2(!jpeg.isEmpty(), "cjpeg made no file");
+    const QByteArray jpeg = Encode(cjpeg, crop) + QByteArray(tail, '\x5a');
+    QVERIFY2(jpeg.size() > tail, "cjpeg made no file");
     const QString file = Save(dir, jpeg);
     const std::optional<Banded> taken = CompareWithSerial(file);
     QVERIFY(taken);
