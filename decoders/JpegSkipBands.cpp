@@ -130,8 +130,8 @@ double SkipCost(const jpeg_decompress_struct& header, std::uint64_t entropyBytes
 {
     // libjpeg-turbo 2.1's SIMD build on x86-64 skips at about 1.03 ns a
     // coded bit and 12.7 ns a block, and decodes at 1.22 ns a bit, 50.1 ns a
-    // block and 0.51 ns a pixel (fitted over 27 baseline photos of 2 to 20
-    // megapixels, 0.2 to 8 bits a pixel, 4:2:0, 4:2:2 and 4:4:4, each within
+    // block and 0.51 ns a pixel (fitted over 27 baseline photos of 1.3 to 20
+    // megapixels, 0.2 to 7.2 bits a pixel, 4:2:0, 4:2:2 and 4:4:4, each within
     // 0.04 of its measured ratio); only the ratio counts here.
     constexpr double kSkipBit = 1.03, kSkipBlock = 12.7;
     constexpr double kDecodeBit = 1.22, kDecodeBlock = 50.1, kDecodePixel = 0.51;
