@@ -9,12 +9,23 @@ make_wine_prefix() {
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
         flock 9
-        if [ ! -f "$WINEPREFIX/.made" ]; then
+        # Once in a while the first wineboot of a fresh prefix fails at
+        # once (seen on CI's first Windows test, never again in that build
+        # folder): a server half up or going down is stopped and it is tried
+        # again, its output kept for the last try.
+        log=$(mktemp)
+        for attempt in 1 2 3; do
+            [ -f "$WINEPREFIX/.made" ] && break
             rm -rf "$WINEPREFIX"
-            WINEDEBUG=-all "$WINE" wineboot -i >/dev/null 2>&1 </dev/null
-            "$WINESERVER" -w
-            touch "$WINEPREFIX/.made"
-        fi
+            if WINEDEBUG=-all "$WINE" wineboot -i >"$log" 2>&1 </dev/null && "$WINESERVER" -w; then
+                touch "$WINEPREFIX/.made"
+            else
+                "$WINESERVER" -k >/dev/null 2>&1 </dev/null || true
+                [ "$attempt" = 3 ] && cat "$log" >&2
+                sleep 2
+            fi
+        done
+        rm -f "$log"
     ) 9>"$WINEPREFIX.lock"
     "$WINESERVER" -p60 >/dev/null 2>&1 </dev/null || true
 }
