@@ -9,6 +9,8 @@
 #include "SystemFiles.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -110,7 +112,7 @@ public:
             return;
         ready_.store(rows, std::memory_order_release);
         if (rows % 64 == 0) // a wake-up per row would cost the decoder more than it saves
-            ready_.notify_one();
+            WakeWriter();
     }
 
     // Decoding has ended; waits for the writer. An error message, or empty.
@@ -119,7 +121,7 @@ public:
         decoded_ = decoded;
         ready_.store(kDecodingEnded, std::memory_order_release);
         if (thread_.joinable()) {
-            ready_.notify_one();
+            WakeWriter();
             thread_.join();
         } else {
             Run();
@@ -135,6 +137,18 @@ public:
 private:
     static constexpr int kDecodingEnded = -1;
 
+    // The writer looks at ready_ under the lock before it sleeps, so that a
+    // wake-up after a store is never lost. Not std::atomic's wait: the
+    // libstdc++ of MinGW's GCC 12 can miss its notify there and sleep for
+    // ever (1 run in 40 of a one-pixel file under Wine).
+    void WakeWriter() noexcept
+    {
+        {
+            const std::lock_guard<std::mutex> lock(wake_);
+        }
+        woken_.notify_one();
+    }
+
     void Run()
     {
         int written = 0;
@@ -145,7 +159,8 @@ private:
                     return;
                 rows = picture_.Height();
             } else if (rows == written) {
-                ready_.wait(rows, std::memory_order_acquire);
+                std::unique_lock<std::mutex> lock(wake_);
+                woken_.wait(lock, [&] { return ready_.load(std::memory_order_acquire) != rows; });
                 continue;
             }
             if (!WriteRows(written, rows))
@@ -192,6 +207,8 @@ private:
     const Bitmap& picture_;
     const RowConverter convert_ = PickRowConverter();
     std::atomic<int> ready_{0};
+    std::mutex wake_;
+    std::condition_variable woken_;
     bool decoded_ = false; // published by the release store of kDecodingEnded
     std::thread thread_;
     std::FILE* out_ = nullptr;
