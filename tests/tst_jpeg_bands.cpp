@@ -173,6 +173,24 @@ std::uint64_t CountSince(const std::map<std::string, std::uint64_t>& before, con
     return after.count(why) ? after.at(why) - was : 0;
 }
 
+// The band counters and the fallbacks' reasons before a load.
+struct Counters {
+    std::uint64_t bands = JpegBandDecodes(), skipping = JpegSkipBandDecodes();
+    std::map<std::string, std::uint64_t> reasons = LeftToLibjpegCounts();
+};
+
+// That the one load since `before` went `way` (markers, skipping, or none),
+// and where none, that it was left to the serial decode for `reason`.
+void VerifyWentOnce(const Counters& before, const QString& way, const QString& reason)
+{
+    const int skipping = int(JpegSkipBandDecodes() - before.skipping);
+    const int atMarkers = int(JpegBandDecodes() - before.bands) - skipping;
+    QCOMPARE(atMarkers, way == QLatin1String("markers") ? 1 : 0);
+    QCOMPARE(skipping, way == QLatin1String("skipping") ? 1 : 0);
+    if (way == QLatin1String("none"))
+        QCOMPARE(CountSince(before.reasons, reason), std::uint64_t(1));
+}
+
 } // namespace
 
 class TestJpegBands : public QObject {
@@ -429,20 +447,15 @@ void TestJpegBands::withoutHelperThreadsTheResultIsTheSame()
     QTemporaryDir dir;
     const QString file = Save(dir, Encode(cjpeg));
     const Loaded serial = Load(file, 1);
-    const auto reasons = LeftToLibjpegCounts();
     testing::RefusedThreadStarts = 0;
     testing::ThreadStartsLeft = starts;
-    const std::uint64_t before = JpegBandDecodes(), skippedBefore = JpegSkipBandDecodes();
+    const Counters before;
     const Loaded banded = Load(file, 8, serial.picture.get());
     testing::ThreadStartsLeft = -1;
     QVERIFY(testing::RefusedThreadStarts > 0);
-    const int skipping = int(JpegSkipBandDecodes() - skippedBefore);
-    const int atMarkers = int(JpegBandDecodes() - before) - skipping;
-    QCOMPARE(atMarkers, way == QLatin1String("markers") ? 1 : 0);
-    QCOMPARE(skipping, way == QLatin1String("skipping") ? 1 : 0);
-    if (way == QLatin1String("none"))
-        QCOMPARE(CountSince(reasons, QStringLiteral("no helper thread for the bands")),
-                 std::uint64_t(1));
+    VerifyWentOnce(before, way, QStringLiteral("no helper thread for the bands"));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(banded.error.isEmpty(), qPrintable(banded.error));
     QVERIFY(SamePixels(*banded.picture, *serial.picture));
 }
@@ -464,8 +477,7 @@ void TestJpegBands::onOneCoreOnlyMarkersMakeBands()
     QTemporaryDir dir;
     const QString file = Save(dir, Encode(cjpeg));
     const Loaded serial = Load(file, 1);
-    const auto reasons = LeftToLibjpegCounts();
-    const std::uint64_t before = JpegBandDecodes();
+    const Counters before;
     Loaded loaded;
     {
         const OnOneCore oneCore;
@@ -473,9 +485,9 @@ void TestJpegBands::onOneCoreOnlyMarkersMakeBands()
             QSKIP("this system keeps the test off one core");
         loaded = Load(file, 0, serial.picture.get());
     }
-    QCOMPARE(JpegBandDecodes() - before, std::uint64_t(way == QLatin1String("markers") ? 1 : 0));
-    if (way == QLatin1String("none"))
-        QCOMPARE(CountSince(reasons, QStringLiteral("one core for the bands")), std::uint64_t(1));
+    VerifyWentOnce(before, way, QStringLiteral("one core for the bands"));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(loaded.error.isEmpty(), qPrintable(loaded.error));
     QVERIFY(SamePixels(*loaded.picture, *serial.picture));
 }
