@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -82,10 +82,10 @@ const QString& PictureDir()
                                   {QStringLiteral("-quality"), QString::number(coding.quality),
                                    QStringLiteral("-sample"), QString::fromLatin1(coding.sampling),
                                    QStringLiteral("-outfile"), baseline, ppm}) != 0 ||
-                QProcess::execute(QStringLiteral("jpegtran"),
-                                  {QStringLiteral("-restart"), QStringLiteral("1"),
-                                   QStringLiteral("-outfile"),
-                                   d->filePath(QString::fromLatin1(coding.restart)), baseline}) != 0)
+                QProcess::execute(
+                    QStringLiteral("jpegtran"),
+                    {QStringLiteral("-restart"), QStringLiteral("1"), QStringLiteral("-outfile"),
+                     d->filePath(QString::fromLatin1(coding.restart)), baseline}) != 0)
                 std::abort();
         }
         for (const auto& [name, sampling] :
@@ -133,8 +133,7 @@ void LoadJpegInBands(benchmark::State& state, const char* name)
 // libjpeg's own decode of a file as djpeg -dct float makes it (stdio source,
 // float IDCT, block smoothing and fancy upsampling, RGB), its rows read into
 // one row buffer by `read`, without writing.
-template <class Read>
-void LibjpegRun(benchmark::State& state, const char* name, Read read)
+template <class Read> void LibjpegRun(benchmark::State& state, const char* name, Read read)
 {
     const std::string file = PicturePath(name);
     for (auto _ : state) {

@@ -8,8 +8,8 @@ namespace vireska {
 
 // Holds no objects with destructors between setjmp and the library's calls.
 bool DecodeBand(jpeg_source_mgr* source, const BandRows& rows, Bitmap& out,
-                      std::vector<JSAMPLE>& scratch, const BandSettings& settings,
-                      const RowsDone* rowsDone)
+                std::vector<JSAMPLE>& scratch, const BandSettings& settings,
+                const RowsDone* rowsDone)
 {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager err{};

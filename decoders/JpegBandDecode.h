@@ -38,8 +38,19 @@ struct BandRows {
 // on this thread, each final however the band ends (a warning ends the rows,
 // the row it came in untold).
 bool DecodeBand(jpeg_source_mgr* source, const BandRows& rows, Bitmap& out,
-                      std::vector<JSAMPLE>& scratch, const BandSettings& settings,
-                      const RowsDone* rowsDone);
+                std::vector<JSAMPLE>& scratch, const BandSettings& settings,
+                const RowsDone* rowsDone);
+
+// Passes the first band's rows on to `rowsDone` and keeps their count in
+// `told`, which so holds however the band ends (an error leaves DecodeBand
+// by a jump, past its own count).
+inline RowsDone TellingRows(const RowsDone& rowsDone, int& told)
+{
+    return [&rowsDone, &told](int rows) {
+        told = rows;
+        rowsDone(rows);
+    };
+}
 
 // Joins the helper threads however the decoding ends.
 struct Helpers {

@@ -339,10 +339,7 @@ public:
         // stops where its frame ends: it needs nothing of the markers'
         // places and starts at once, while a helper finds them for the others.
         jobs_.push_back(Job(bands_[0], {dataStart_, BandStream::kToTheEnd}, false));
-        const RowsDone telling = [&](int rows) {
-            rowsTold = rows;
-            rowsDone(rows);
-        };
+        const RowsDone telling = TellingRows(rowsDone, rowsTold);
         if (rowsDone)
             jobs_[0]->rowsDone = &telling;
         jobs_.resize(bands_.size());
@@ -371,12 +368,10 @@ private:
     {
         const unsigned height =
             unsigned(std::min(frame_.height, band.endRow * g_.height) - band.startRow * g_.height);
-        const std::size_t rowSize =
-            std::size_t(settings_.header.output_width) * (settings_.cmyk ? 4 : 3);
         return std::unique_ptr<BandJob>(
             new BandJob{band,
                         {bytes_, frame_.heightAt, dataStart_, height, data, renumber},
-                        std::vector<JSAMPLE>(rowSize),
+                        std::vector<JSAMPLE>(ScratchRowSize(settings_.header)),
                         false});
     }
 
@@ -416,7 +411,7 @@ FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const JpegByte
     const std::optional<JpegFrame> frame = FindJpegFrame(bytes, dataStart);
     if (!frame || frame->heightAt + 2 > dataStart)
         return LeftToLibjpeg("no frame header before the data");
-    const int count = bandCount > 0 ? bandCount : std::max(2, AvailableCores());
+    const int count = bandCount > 0 ? bandCount : AvailableCores();
     // Output rows per MCU row: the MCU's block rows, each scaled.
     const BandSettings settings{header,
                                 (header.num_components == 1 ? 1 : header.max_v_samp_factor) *
@@ -424,7 +419,8 @@ FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const JpegByte
                                 IsCmyk(header), stop};
     const JpegFrame::Mcus g = frame->ScanOfAll();
     if (header.restart_interval != 0) {
-        std::vector<Band> bands = PlanBands(g, header.restart_interval, count);
+        // Two bands at markers cost one core nothing more than one.
+        std::vector<Band> bands = PlanBands(g, header.restart_interval, std::max(2, count));
         if (bands.size() >= 2) {
             BandDecoding decoding(bytes, dataStart, *frame, std::move(bands), out, settings);
             return decoding.Run(rowsDone, rowsTold);
@@ -432,8 +428,7 @@ FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const JpegByte
     }
     // No markers to start bands at: each band skips to its rows instead,
     // which on one core would only add the skipping.
-    return DecodeInSkipBands(bytes, dataStart, g.high, bandCount > 0 ? bandCount : AvailableCores(),
-                             out, settings, rowsDone, rowsTold);
+    return DecodeInSkipBands(bytes, dataStart, g.high, count, out, settings, rowsDone, rowsTold);
 }
 
 } // namespace

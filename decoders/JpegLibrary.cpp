@@ -46,6 +46,11 @@ bool IsCmyk(const jpeg_decompress_struct& cinfo)
     return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
 }
 
+std::size_t ScratchRowSize(const jpeg_decompress_struct& cinfo)
+{
+    return std::size_t(cinfo.output_width) * (IsCmyk(cinfo) ? 4 : 3);
+}
+
 void UseFullSizeOutput(jpeg_decompress_struct& cinfo)
 {
     cinfo.out_color_space = IsCmyk(cinfo) ? JCS_CMYK : JCS_EXT_BGR;

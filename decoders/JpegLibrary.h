@@ -46,6 +46,10 @@ void UseFullSizeOutput(jpeg_decompress_struct& cinfo);
 // upsampling) given to `to`, a decompressor of the same file's data.
 void UseOutputOf(const jpeg_decompress_struct& from, jpeg_decompress_struct& to);
 
+// A row of the output as the library writes it: four samples a pixel for
+// CMYK (converted after), three otherwise.
+std::size_t ScratchRowSize(const jpeg_decompress_struct& cinfo);
+
 // Adobe writes CMYK inverted: the stored values are 255 minus the inks.
 void CmykRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width);
 

@@ -126,7 +126,7 @@ void AllocateOutput(const jpeg_decompress_struct& cinfo, const Request& request,
     if (request.previewSide > 0)
         CheckPictureSize(cinfo.image_width, cinfo.image_height);
     out.SetSizeForOverwrite(int(cinfo.output_width), int(cinfo.output_height));
-    scratchRow.resize(std::size_t(cinfo.output_width) * (IsCmyk(cinfo) ? 4 : 3));
+    scratchRow.resize(ScratchRowSize(cinfo));
 }
 
 // The file from the end of its headers to its end, row by row, past the

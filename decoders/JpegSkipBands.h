@@ -6,7 +6,6 @@
 #include "RowsDone.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace vireska {
 
@@ -21,7 +20,7 @@ class Bitmap;
 // that the band's rows are that decode's. The first band runs on the
 // calling thread, the others each on a helper; a skipped row costs less
 // than a decoded one, so the bands grow shorter down the picture, for all
-// to end together (SkipBandStarts).
+// to end together.
 //
 // `settings.header` is the file's decompressor as DecodeInBands has it,
 // whose entropy-coded data starts at `dataStart`. The outcome, `rowsDone`
@@ -35,15 +34,5 @@ FastPathOutcome DecodeInSkipBands(const JpegBytes& bytes, std::uint64_t dataStar
 
 // How many pictures have been decoded in skip bands so far, for the tests.
 std::uint64_t JpegSkipBandDecodes();
-
-// What skipping a row of the picture costs against decoding it, from what
-// the headers tell: the bits its entropy-coded data takes a pixel and the
-// blocks a pixel of its sampling.
-double SkipCost(const jpeg_decompress_struct& header, std::uint64_t entropyBytes);
-
-// Where each band starts, in MCU rows, for at most `bands` bands of `rows`
-// MCU rows when a skipped row costs `skipCost` of a decoded one: the first
-// at 0, each start after the one before and before the end.
-std::vector<int> SkipBandStarts(int rows, int bands, double skipCost);
 
 } // namespace vireska

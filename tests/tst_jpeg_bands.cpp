@@ -203,10 +203,8 @@ private Q_SLOTS:
     void damagedFilesDecodeAsSerially();
     void damagedFilesWithoutMarkersDecodeAsSerially_data();
     void damagedFilesWithoutMarkersDecodeAsSerially();
-    void withoutHelperThreadsTheResultIsTheSame_data();
-    void withoutHelperThreadsTheResultIsTheSame();
-    void onOneCoreOnlyMarkersMakeBands_data();
-    void onOneCoreOnlyMarkersMakeBands();
+    void withFewerThreadsOrCoresTheResultIsTheSame_data();
+    void withFewerThreadsOrCoresTheResultIsTheSame();
     void cmykInBandsIsConvertedAsSerially_data();
     void cmykInBandsIsConvertedAsSerially();
     void previewsInBandsAreDjpegs_data();
@@ -242,10 +240,12 @@ void TestJpegBands::bandsGiveTheSerialPicture_data()
     QTest::newRow("4:4:4, every MCU row") << args("-sample 1x1", "1") << QString() << markers << 0;
     QTest::newRow("4:2:2, every MCU row") << args("-sample 2x1", "1") << QString() << markers << 0;
     QTest::newRow("1x2, every MCU row") << args("-sample 1x2", "1") << QString() << markers << 0;
-    QTest::newRow("grayscale, every MCU row") << args("-grayscale", "1") << QString() << markers << 0;
-    QTest::newRow("grayscale, every 3 MCUs") << args("-grayscale", "3B") << QString() << markers << 0;
-    QTest::newRow("one MCU row") << args("-sample 2x2", "1") << QStringLiteral("227x16+0+0")
-                                 << none << 0;
+    QTest::newRow("grayscale, every MCU row")
+        << args("-grayscale", "1") << QString() << markers << 0;
+    QTest::newRow("grayscale, every 3 MCUs")
+        << args("-grayscale", "3B") << QString() << markers << 0;
+    QTest::newRow("one MCU row") << args("-sample 2x2", "1") << QStringLiteral("227x16+0+0") << none
+                                 << 0;
     QTest::newRow("three MCU rows, the last partial")
         << args("-sample 2x2", "1") << QStringLiteral("227x37+0+0") << markers << 0;
     QTest::newRow("progressive, every MCU row")
@@ -258,8 +258,8 @@ void TestJpegBands::bandsGiveTheSerialPicture_data()
     QTest::newRow("grayscale, no markers") << args("-grayscale") << QString() << skipping << 0;
     QTest::newRow("4:2:0 with optimised Huffman tables, no markers")
         << args("-sample 2x2 -optimize") << QString() << skipping << 0;
-    QTest::newRow("one MCU row, no markers") << args("-sample 2x2")
-                                             << QStringLiteral("227x16+0+0") << none << 0;
+    QTest::newRow("one MCU row, no markers")
+        << args("-sample 2x2") << QStringLiteral("227x16+0+0") << none << 0;
     QTest::newRow("two MCU rows, the last partial, no markers")
         << args("-sample 2x2") << QStringLiteral("227x21+0+0") << none << 0;
     QTest::newRow("three MCU rows, the last partial, no markers")
@@ -425,71 +425,58 @@ void TestJpegBands::damagedFilesWithoutMarkersDecodeAsSerially()
     }
 }
 
-void TestJpegBands::withoutHelperThreadsTheResultIsTheSame_data()
+void TestJpegBands::withFewerThreadsOrCoresTheResultIsTheSame_data()
 {
     QTest::addColumn<QStringList>("cjpeg");
-    QTest::addColumn<int>("starts"); // threads that may start, of the seven 8 bands ask for
+    QTest::addColumn<int>(
+        "starts"); // threads that may start, of the seven 8 bands ask for; -1: all
+    QTest::addColumn<bool>("oneCore"); // the load on one core, its bands as many as the cores
     QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("reason"); // why a load went serially
     const QStringList restart{QStringLiteral("-restart"), QStringLiteral("1")};
+    const QString noThread = QStringLiteral("no helper thread for the bands");
     // Bands at markers cost nothing more one after the other; skipping does.
-    QTest::newRow("restart markers, no thread") << restart << 0 << "markers";
-    QTest::newRow("restart markers, two threads") << restart << 2 << "markers";
-    QTest::newRow("no markers, no thread") << QStringList{} << 0 << "none";
+    QTest::newRow("restart markers, no thread") << restart << 0 << false << "markers" << noThread;
+    QTest::newRow("restart markers, two threads") << restart << 2 << false << "markers" << noThread;
+    QTest::newRow("no markers, no thread") << QStringList{} << 0 << false << "none" << noThread;
     // As many bands as threads started, planned for them.
-    QTest::newRow("no markers, two threads") << QStringList{} << 2 << "skipping";
+    QTest::newRow("no markers, two threads")
+        << QStringList{} << 2 << false << "skipping" << noThread;
+    // Two bands at markers cost one core nothing; skipping would cost it.
+    const QString oneCore = QStringLiteral("one core for the bands");
+    QTest::newRow("restart markers, one core") << restart << -1 << true << "markers" << oneCore;
+    QTest::newRow("no markers, one core") << QStringList{} << -1 << true << "none" << oneCore;
 }
 
-void TestJpegBands::withoutHelperThreadsTheResultIsTheSame()
+void TestJpegBands::withFewerThreadsOrCoresTheResultIsTheSame()
 {
     QFETCH(QStringList, cjpeg);
     QFETCH(int, starts);
+    QFETCH(bool, oneCore);
     QFETCH(QString, way);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString file = Save(dir, Encode(cjpeg));
     const Loaded serial = Load(file, 1);
     testing::RefusedThreadStarts = 0;
     testing::ThreadStartsLeft = starts;
     const Counters before;
-    const Loaded banded = Load(file, 8, serial.picture.get());
+    Loaded banded;
+    {
+        const std::optional<OnOneCore> core =
+            oneCore ? std::make_optional<OnOneCore>() : std::nullopt;
+        if (core && !core->Holds())
+            QSKIP("this system keeps the test off one core");
+        banded = Load(file, oneCore ? 0 : 8, serial.picture.get());
+    }
     testing::ThreadStartsLeft = -1;
-    QVERIFY(testing::RefusedThreadStarts > 0);
-    VerifyWentOnce(before, way, QStringLiteral("no helper thread for the bands"));
+    if (starts >= 0)
+        QVERIFY(testing::RefusedThreadStarts > 0);
+    VerifyWentOnce(before, way, reason);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(banded.error.isEmpty(), qPrintable(banded.error));
     QVERIFY(SamePixels(*banded.picture, *serial.picture));
-}
-
-void TestJpegBands::onOneCoreOnlyMarkersMakeBands_data()
-{
-    QTest::addColumn<QStringList>("cjpeg");
-    QTest::addColumn<QString>("way");
-    // Two bands at markers cost one core nothing; skipping would cost it.
-    QTest::newRow("restart markers") << QStringList{QStringLiteral("-restart"), QStringLiteral("1")}
-                                     << "markers";
-    QTest::newRow("no markers") << QStringList{} << "none";
-}
-
-void TestJpegBands::onOneCoreOnlyMarkersMakeBands()
-{
-    QFETCH(QStringList, cjpeg);
-    QFETCH(QString, way);
-    QTemporaryDir dir;
-    const QString file = Save(dir, Encode(cjpeg));
-    const Loaded serial = Load(file, 1);
-    const Counters before;
-    Loaded loaded;
-    {
-        const OnOneCore oneCore;
-        if (!oneCore.Holds())
-            QSKIP("this system keeps the test off one core");
-        loaded = Load(file, 0, serial.picture.get());
-    }
-    VerifyWentOnce(before, way, QStringLiteral("one core for the bands"));
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY2(loaded.error.isEmpty(), qPrintable(loaded.error));
-    QVERIFY(SamePixels(*loaded.picture, *serial.picture));
 }
 
 void TestJpegBands::cmykInBandsIsConvertedAsSerially_data()
