@@ -359,20 +359,24 @@ private:
             ChooseColours();
         scanSeen_ = true;
         LatchQuantTables(scan.components);
+        // Every scan here comes before the preview is made, and libjpeg's
+        // shows what they all gave: the AC coefficients of a component its
+        // 2 x 2 inverse DCT scales, and a DC's refined bits, are not decoded
+        // here.
         if (scan.ss != 0) {
             for (const unsigned tables : scan.tables)
                 if ((tables & 15) > 3 || !acTables_[tables & 15])
                     throw LeaveToLibjpeg{"AC table undefined or bad"};
+            if (scan.components[0]->twoByTwo)
+                throw LeaveToLibjpeg{"AC coefficients the preview shows"};
             SkipScanData();
             return true;
         }
         if (scan.ah != 0) {
-            // A DC refinement before the first DC scan is what libjpeg shows.
             for (const Component* c : scan.components)
                 if (!c->hasDc)
                     throw LeaveToLibjpeg{"DC refinement before the DC"};
-            SkipScanData();
-            return true;
+            throw LeaveToLibjpeg{"a DC refinement before every DC"};
         }
         for (std::size_t i = 0; i < scan.components.size(); ++i) {
             Component& c = *scan.components[i];

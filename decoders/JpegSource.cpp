@@ -17,6 +17,22 @@ bool PastAScan(const jpeg_decompress_struct& cinfo)
     return cinfo.total_iMCU_rows > 0 && cinfo.input_iMCU_row >= cinfo.total_iMCU_rows;
 }
 
+// Whether the scan just read may be followed by others (libjpeg's own test,
+// made at the first scan): a progressive file, or one scan a component.
+bool MayHaveMoreScans(const jpeg_decompress_struct& cinfo)
+{
+    return cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+}
+
+// The bytes after the last 0xff of a step, all of them where it has none.
+std::size_t AfterLastMarkerByte(std::span<const unsigned char> step)
+{
+    std::size_t n = 0;
+    for (auto byte = step.rbegin(); byte != step.rend() && *byte != jpeg::kMarkerByte; ++byte)
+        ++n;
+    return n;
+}
+
 } // namespace
 
 JpegSource::JpegSource(const JpegBytes& bytes, const std::atomic<bool>* stop)
@@ -44,13 +60,19 @@ boolean JpegSource::Fill(j_decompress_ptr cinfo)
 {
     JpegSource& s = *reinterpret_cast<JpegSource*>(cinfo->src);
     const bool past = PastAScan(*cinfo);
-    if (past && !s.inTail_)
+    if (past && !s.inTail_) {
         s.tailStart_ = s.next_;
+        s.sinceMarkerByte_ = 0;
+        s.manyScans_ = s.manyScans_ || MayHaveMoreScans(*cinfo);
+    }
     s.inTail_ = past;
     const bool stopped = StopRequested(s.stop_);
-    const bool tailTooLong = past && s.next_ - s.tailStart_ >= kTailBytes;
-    std::size_t n = stopped || tailTooLong ? 0 : s.Load();
+    const bool tailTooLong = past && !s.manyScans_ && s.next_ - s.tailStart_ >= kTailBytes;
+    const bool noMarkerBetweenScans = past && s.manyScans_ && s.sinceMarkerByte_ >= kTailBytes;
+    std::size_t n = stopped || tailTooLong || noMarkerBetweenScans ? 0 : s.Load();
     if (n == 0) {
+        if (s.next_ == 0 && s.bytes_.size == 0 && !stopped)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY); // as libjpeg's own file source says
         // What follows a complete picture is not part of it: no warning.
         if (!stopped && !tailTooLong)
             WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -58,6 +80,10 @@ boolean JpegSource::Fill(j_decompress_ptr cinfo)
         n = sizeof kEndOfPicture;
     } else {
         s.next_ += n;
+        if (past && s.manyScans_) {
+            const std::size_t after = AfterLastMarkerByte({s.pub_.next_input_byte, n});
+            s.sinceMarkerByte_ = after == n ? s.sinceMarkerByte_ + n : after;
+        }
     }
     s.pub_.bytes_in_buffer = n;
     return TRUE;

@@ -14,10 +14,17 @@ namespace vireska {
 // goes on without a bound:
 // - where the data ends, an end of picture follows, with libjpeg's warning,
 //   as its own sources make one;
-// - once the decoder is past a scan's last MCU row, looking for what comes
-//   next, it gets at most kTailBytes before an end of picture: a picture
-//   whose end marker is missing may be followed by gigabytes that are not
-//   part of it, which libjpeg would read to their end;
+// - once the decoder is past the last MCU row of a picture of one scan,
+//   looking for its end marker, it gets at most kTailBytes before an end
+//   of picture: a picture whose end marker is missing may be followed by
+//   gigabytes that are not part of it, which libjpeg would read to their
+//   end;
+// - between the scans of a picture of many scans, every byte is read: more
+//   scans may follow any number of segments. Only kTailBytes without a
+//   single 0xff end the picture there, with libjpeg's warning that it ended
+//   early: each segment starts with a marker and is at most 64 KiB long, so
+//   no valid file has such a run, while a sparse tail of zeros after a
+//   missing end marker is one;
 // - once `stop` is set, an end of picture, so that a read the caller no
 //   longer wants ends within a step.
 class JpegSource {
@@ -48,7 +55,9 @@ private:
     std::vector<unsigned char> buffer_; // a file's bytes
     std::uint64_t next_ = 0;            // where the next step starts
     std::uint64_t tailStart_ = 0;       // where the decoder went past a scan
+    std::uint64_t sinceMarkerByte_ = 0; // between scans, bytes since the last 0xff
     bool inTail_ = false;
+    bool manyScans_ = false;
 };
 
 } // namespace vireska

@@ -182,7 +182,9 @@ void TestPictureFile::decoderErrors_data()
     QTest::newRow("a bitmap named .jpg")
         << QStringLiteral("@bitmap.jpg")
         << "JPEG error #53: Not a JPEG file: starts with 0x42 0x4d";
-    QTest::newRow("empty .jpg") << QStringLiteral("@empty.jpg") << "JPEG error #";
+    // An empty file says so, as libjpeg's own file source does.
+    QTest::newRow("empty .jpg") << QStringLiteral("@empty.jpg") << "JPEG error #42: Empty input file";
+    QTest::newRow("empty .bmp") << QStringLiteral("@empty.bmp") << "Bitmap image is not valid";
     QTest::newRow("missing .jpg") << QStringLiteral("/nonexistent/photo.jpg")
                                   << "Cannot open file \"/nonexistent/photo.jpg\"";
     QTest::newRow("missing .bmp") << QStringLiteral("/nonexistent/photo.bmp")

@@ -4,6 +4,7 @@
 #include "BitmapImage.h"
 #include "BmpReader.h"
 #include "CraftedJpeg.h"
+#include "Djpeg.h"
 #include "JpegDcPreview.h"
 #include "JpegMemory.h"
 #include "JpegReader.h"
@@ -128,6 +129,10 @@ private Q_SLOTS:
     void longFilesAreReadOnlyAsFarAsThePictureNeeds();
     void dcPreviewShowsWhatLibjpegShows_data();
     void dcPreviewShowsWhatLibjpegShows();
+    void dcPreviewTakesOnlyScanOrdersItShowsExactly_data();
+    void dcPreviewTakesOnlyScanOrdersItShowsExactly();
+    void everyScanIsReadWhateverSegmentsLieBetween_data();
+    void everyScanIsReadWhateverSegmentsLieBetween();
 };
 
 void TestPicturePreview::bmpPreviewIsTheNearestStoredPixel_data()
@@ -611,10 +616,14 @@ void TestPicturePreview::dcPreviewShowsWhatLibjpegShows_data()
     QTest::newRow("4:2:0 chroma beyond the sample range") << WithDcScan(Frame420(), 9) << QString();
 }
 
-void TestPicturePreview::dcPreviewShowsWhatLibjpegShows()
+namespace {
+
+// The DC preview of `file` takes it, or leaves it to libjpeg for the reason
+// given; either way the program's preview is libjpeg's, or both refuse.
+// Whether libjpeg made one.
+bool VerifyDcPreviewIsLibjpegs(const QByteArray& file, const QString& leftBecause,
+                               Bitmap& program)
 {
-    QFETCH(QByteArray, file);
-    QFETCH(QString, leftBecause);
     const auto* data = reinterpret_cast<const unsigned char*>(file.constData());
     const std::size_t size = std::size_t(file.size());
     const auto refusal = [](auto decode) {
@@ -625,21 +634,109 @@ void TestPicturePreview::dcPreviewShowsWhatLibjpegShows()
         }
         return QString();
     };
-    Bitmap fast, program, reference;
+    Bitmap fast, reference;
     FastPathOutcome outcome;
     const QString fastError =
         refusal([&] { outcome = ReadDcPreview(data, size, 1, fast, nullptr); });
-    QVERIFY2(fastError.isEmpty(), qPrintable(fastError));
-    QCOMPARE(QString::fromLatin1(outcome.reason), leftBecause);
-    QCOMPARE(outcome.result,
-             leftBecause.isEmpty() ? FastPathResult::Done : FastPathResult::LeftToLibjpeg);
+    [&] {
+        QVERIFY2(fastError.isEmpty(), qPrintable(fastError));
+        QCOMPARE(QString::fromLatin1(outcome.reason), leftBecause);
+        QCOMPARE(outcome.result,
+                 leftBecause.isEmpty() ? FastPathResult::Done : FastPathResult::LeftToLibjpeg);
+    }();
     const QString programError = refusal([&] { ReadJpegPreview(data, size, 1, program); });
     const QString referenceError =
         refusal([&] { ReadJpegPreviewByLibjpeg(data, size, 1, reference); });
-    QCOMPARE(programError.isEmpty(), referenceError.isEmpty());
-    if (referenceError.isEmpty()) {
-        QVERIFY(SamePixels(program, reference));
+    [&] {
+        QCOMPARE(programError.isEmpty(), referenceError.isEmpty());
+        if (referenceError.isEmpty())
+            QVERIFY(SamePixels(program, reference));
+    }();
+    return referenceError.isEmpty() && !QTest::currentTestFailed();
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestPicturePreview::dcPreviewShowsWhatLibjpegShows()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, leftBecause);
+    Bitmap program;
+    if (VerifyDcPreviewIsLibjpegs(file, leftBecause, program))
         QCOMPARE(QSize(program.Width(), program.Height()), QSize(8, 6));
+}
+
+void TestPicturePreview::dcPreviewTakesOnlyScanOrdersItShowsExactly_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("leftBecause");
+    // Scans before the last component's first DC that libjpeg's preview
+    // shows: at 4:2:0 the chroma's 2 x 2 inverse DCT takes AC coefficients,
+    // at 4:4:4 every component's 1 x 1 takes the DC alone.
+    QTest::newRow("4:2:0, a chroma AC scan before the last DC")
+        << "scans-chroma-ac-early.jpg" << "AC coefficients the preview shows";
+    QTest::newRow("4:4:4, a chroma AC scan before the last DC")
+        << "scans444-chroma-ac-early.jpg" << "";
+    QTest::newRow("4:2:0, a DC refined before the last DC")
+        << "scans-dc-refined-early.jpg" << "a DC refinement before every DC";
+    QTest::newRow("4:4:4, a DC refined before the last DC")
+        << "scans444-dc-refined-early.jpg" << "a DC refinement before every DC";
+}
+
+void TestPicturePreview::dcPreviewTakesOnlyScanOrdersItShowsExactly()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, leftBecause);
+    const QByteArray file = FileBytes(TestData(QStringLiteral("jpeg/") + fixture));
+    QVERIFY(!file.isEmpty());
+    Bitmap program;
+    QVERIFY(VerifyDcPreviewIsLibjpegs(file, leftBecause, program));
+}
+
+void TestPicturePreview::everyScanIsReadWhateverSegmentsLieBetween_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("segments"); // of 64 KiB, before the second scan
+    for (const char* fixture : {"progressive.jpg", "scans-one-per-component.jpg"}) {
+        QTest::addRow("%s, 1.5 MiB between scans", fixture) << QString::fromLatin1(fixture) << 24;
+        QTest::addRow("%s, 8 MiB between scans", fixture) << QString::fromLatin1(fixture) << 128;
+    }
+}
+
+void TestPicturePreview::everyScanIsReadWhateverSegmentsLieBetween()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, segments);
+    const QString original = TestData(QStringLiteral("jpeg/") + fixture);
+    QByteArray bytes = FileBytes(original);
+    const qsizetype second = bytes.indexOf("\xff\xda", bytes.indexOf("\xff\xda") + 2);
+    QVERIFY(second > 0);
+    // Comments of the largest length a segment can declare.
+    const QByteArray comment = QByteArray("\xff\xfe\xff\xff", 4) + QByteArray(65533, 'c');
+    bytes.insert(second, comment.repeated(segments));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("between.jpg"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+    Bitmap picture;
+    ReadPictureFile(Bytes(path), picture);
+    VerifySameAs(picture, Djpeg(path));
+    if (QTest::currentTestFailed())
+        return;
+    VerifySameAs(picture, Djpeg(original));
+    // Previews at a scale libjpeg decodes every scan for, and at 1/8.
+    for (const int side : {200, 1}) {
+        Bitmap expected, preview;
+        QVERIFY(ReadJpegPreview(Bytes(original), side, expected));
+        QVERIFY(ReadJpegPreview(Bytes(path), side, preview));
+        QVERIFY2(SamePixels(preview, expected), qPrintable(QString::number(side)));
     }
 }
 
