@@ -14,8 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +76,8 @@ private Q_SLOTS:
     void firstOpeningStartsAmongTheUsersPictures();
     void laterOpeningsStartAtTheFileChosenBefore();
     void dialogKeepsNothingBetweenRuns();
+    void otherProgramsSettingsOutlastTheDialog_data();
+    void otherProgramsSettingsOutlastTheDialog();
 };
 
 void TestOpenDialog::firstOpeningStartsAmongTheUsersPictures_data()
@@ -171,6 +173,44 @@ void TestOpenDialog::dialogKeepsNothingBetweenRuns()
     }
     QCOMPARE(ReadQtSettings(Home()), OtherProgramsSettings());
     QCOMPARE(SettingsFolderFiles(Home()), filesBefore);
+}
+
+void TestOpenDialog::otherProgramsSettingsOutlastTheDialog_data()
+{
+    QTest::addColumn<bool>("settingsBefore");  // Qt's, as another program left them
+    QTest::addColumn<bool>("writerMeanwhile"); // another program, while the dialog is open
+    QTest::newRow("Qt's settings there, another program writes") << true << true;
+    QTest::newRow("no Qt settings, another program writes") << false << true;
+    QTest::newRow("no Qt settings, nobody else writes") << false << false;
+}
+
+void TestOpenDialog::otherProgramsSettingsOutlastTheDialog()
+{
+    QFETCH(bool, settingsBefore);
+    QFETCH(bool, writerMeanwhile);
+    const QString designer = QStringLiteral("Designer"), key = QStringLiteral("geometry");
+    const QString written = QStringLiteral("written while the dialog was open");
+    if (!settingsBefore)
+        QVERIFY(RemoveQtSettings(Home()));
+    const QByteArray before = ReadQtSettings(Home());
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WithDialog(window, [&](QFileDialog*) {
+            if (writerMeanwhile)
+                QVERIFY(WriteOtherProgramsEntry(Home(), designer, key, written));
+        });
+    }
+    const QByteArray after = ReadQtSettings(Home());
+    const QString kept = ReadOtherProgramsEntry(Home(), designer, key);
+    const bool anySettings = QtSettingsExist(Home());
+    // Back as the other tests and the end of the run expect them.
+    QVERIFY(RemoveQtSettings(Home()) && WriteQtSettings(Home(), OtherProgramsSettings()));
+    QCOMPARE(after, before);
+    QCOMPARE(kept, writerMeanwhile ? written : QString());
+    // Nothing the dialog made is left behind, where nobody else wrote.
+    QCOMPARE(anySettings, settingsBefore || writerMeanwhile);
 }
 
 int main(int argc, char** argv)

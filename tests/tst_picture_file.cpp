@@ -31,7 +31,6 @@ std::string Bytes(const QString& path)
     return path.toUtf8().toStdString();
 }
 
-
 QString ErrorOf(const std::string& file)
 {
     try {
@@ -183,7 +182,8 @@ void TestPictureFile::decoderErrors_data()
         << QStringLiteral("@bitmap.jpg")
         << "JPEG error #53: Not a JPEG file: starts with 0x42 0x4d";
     // An empty file says so, as libjpeg's own file source does.
-    QTest::newRow("empty .jpg") << QStringLiteral("@empty.jpg") << "JPEG error #42: Empty input file";
+    QTest::newRow("empty .jpg") << QStringLiteral("@empty.jpg")
+                                << "JPEG error #42: Empty input file";
     QTest::newRow("empty .bmp") << QStringLiteral("@empty.bmp") << "Bitmap image is not valid";
     QTest::newRow("missing .jpg") << QStringLiteral("/nonexistent/photo.jpg")
                                   << "Cannot open file \"/nonexistent/photo.jpg\"";
@@ -265,11 +265,12 @@ void TestPictureFile::largePicturesLoadWithoutHelperThreads()
         QVERIFY(image.save(ppm));
         const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
         QCOMPARE(
-            QProcess::execute(QStringLiteral("cjpeg"), {QStringLiteral("-outfile"), plain, ppm}), 0);
+            QProcess::execute(QStringLiteral("cjpeg"), {QStringLiteral("-outfile"), plain, ppm}),
+            0);
         if (name == QLatin1String("bands.jpg")) // decoded in bands, one on a helper thread
-            QCOMPARE(QProcess::execute(QStringLiteral("jpegtran"), {QStringLiteral("-restart"),
-                                                                    QStringLiteral("1"), QStringLiteral("-outfile"),
-                                                                    path, plain}),
+            QCOMPARE(QProcess::execute(QStringLiteral("jpegtran"),
+                                       {QStringLiteral("-restart"), QStringLiteral("1"),
+                                        QStringLiteral("-outfile"), path, plain}),
                      0);
         else
             QVERIFY(QFile::rename(plain, path));

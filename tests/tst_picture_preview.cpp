@@ -621,8 +621,7 @@ namespace {
 // The DC preview of `file` takes it, or leaves it to libjpeg for the reason
 // given; either way the program's preview is libjpeg's, or both refuse.
 // Whether libjpeg made one.
-bool VerifyDcPreviewIsLibjpegs(const QByteArray& file, const QString& leftBecause,
-                               Bitmap& program)
+bool VerifyDcPreviewIsLibjpegs(const QByteArray& file, const QString& leftBecause, Bitmap& program)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(file.constData());
     const std::size_t size = std::size_t(file.size());
@@ -680,13 +679,14 @@ void TestPicturePreview::dcPreviewTakesOnlyScanOrdersItShowsExactly_data()
     // shows: at 4:2:0 the chroma's 2 x 2 inverse DCT takes AC coefficients,
     // at 4:4:4 every component's 1 x 1 takes the DC alone.
     QTest::newRow("4:2:0, a chroma AC scan before the last DC")
-        << "scans-chroma-ac-early.jpg" << "AC coefficients the preview shows";
-    QTest::newRow("4:4:4, a chroma AC scan before the last DC")
-        << "scans444-chroma-ac-early.jpg" << "";
-    QTest::newRow("4:2:0, a DC refined before the last DC")
-        << "scans-dc-refined-early.jpg" << "a DC refinement before every DC";
-    QTest::newRow("4:4:4, a DC refined before the last DC")
-        << "scans444-dc-refined-early.jpg" << "a DC refinement before every DC";
+        << "scans-chroma-ac-early.jpg"
+        << "AC coefficients the preview shows";
+    QTest::newRow("4:4:4, a chroma AC scan before the last DC") << "scans444-chroma-ac-early.jpg"
+                                                                << "";
+    QTest::newRow("4:2:0, a DC refined before the last DC") << "scans-dc-refined-early.jpg"
+                                                            << "a DC refinement before every DC";
+    QTest::newRow("4:4:4, a DC refined before the last DC") << "scans444-dc-refined-early.jpg"
+                                                            << "a DC refinement before every DC";
 }
 
 void TestPicturePreview::dcPreviewTakesOnlyScanOrdersItShowsExactly()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +24,8 @@ inline bool UseTestHome(const QString& root)
 {
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("XDG_DATA_HOME");
-    return qputenv("HOME", QFile::encodeName(root)) && QDir().mkpath(root + QStringLiteral("/.config"));
+    return qputenv("HOME", QFile::encodeName(root)) &&
+           QDir().mkpath(root + QStringLiteral("/.config"));
 }
 
 // `ini`, the text of QtProject.conf, as another Qt program left it.
@@ -37,6 +39,43 @@ inline QByteArray ReadQtSettings(const QString& root)
 {
     QFile settings(SettingsFile(root));
     return settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+}
+
+// Another Qt program's own settings file beside the dialogs' shared one.
+inline QString OtherProgramsFile(const QString& root, const QString& application)
+{
+    return root + QStringLiteral("/.config/QtProject/") + application + QStringLiteral(".conf");
+}
+
+inline bool WriteOtherProgramsEntry(const QString& root, const QString& application,
+                                    const QString& key, const QString& value)
+{
+    QSettings other(OtherProgramsFile(root, application), QSettings::IniFormat);
+    other.setValue(key, value);
+    other.sync();
+    return other.status() == QSettings::NoError;
+}
+
+inline QString ReadOtherProgramsEntry(const QString& root, const QString& application,
+                                      const QString& key)
+{
+    return QSettings(OtherProgramsFile(root, application), QSettings::IniFormat)
+        .value(key)
+        .toString();
+}
+
+// Every Qt program's settings gone.
+inline bool RemoveQtSettings(const QString& root)
+{
+    QFile::remove(SettingsFile(root));
+    QDir(root + QStringLiteral("/.config/QtProject")).removeRecursively();
+    return !QFile::exists(SettingsFile(root));
+}
+
+inline bool QtSettingsExist(const QString& root)
+{
+    return QFile::exists(SettingsFile(root)) ||
+           QFile::exists(root + QStringLiteral("/.config/QtProject"));
 }
 
 // Every file under the home's settings folders.
