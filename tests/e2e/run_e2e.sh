@@ -27,8 +27,8 @@ icons=$(xprop -id "$win" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\
 ok "window icon in 16, 32 and 48 pixels"
 
 top=$(( Y + menu ))
-sleep 0.5
-import -window root "$work/start.png"
+chart_black() { [ "$(colours "$1" 330 300 $(( X + 336 )) "$top")" = "#000000" ]; }
+shot_until "$work/start.png" chart_black "$work/start.png"
 chart=$(colours "$work/start.png" 330 300 $(( X + 336 )) "$top")
 [ "$chart" = "#000000" ] || fail "chart is not solid black: $chart"
 ok "chart solid black"
@@ -49,11 +49,10 @@ wait_gone '^Opis programu$' 10 || fail "Enter did not close the help box"
 ok "help box closed with Enter"
 
 # Obraz > Otwórz by the access keys, then a photo typed into the dialog.
-open_by_menu "$win" "$data/jpeg/testorig.jpg"
-import -window root "$work/loaded.png"
 djpeg -dct float -outfile "$work/expected.ppm" "$data/jpeg/testorig.jpg"
-convert "$work/loaded.png" -crop "227x149+$X+$top" +repage "$work/view.ppm"
-diff=$(compare -metric AE "$work/view.ppm" "$work/expected.ppm" null: 2>&1) || true
+open_by_menu "$win" "$data/jpeg/testorig.jpg"
+shot_until "$work/loaded.png" shows "$work/loaded.png" "$work/expected.ppm" 227 149 "$X" "$top"
+diff=$(differing "$work/loaded.png" "$work/expected.ppm" 227 149 "$X" "$top")
 [ "$diff" = 0 ] || fail "the view does not show the photo's pixels ($diff differ)"
 rest=$(colours "$work/loaded.png" 100 300 $(( X + 230 )) "$top")
 [ "$rest" = "$background" ] || fail "beside the photo the view shows $rest"
@@ -63,9 +62,8 @@ ok "the view shows the photo unscaled at its top-left corner"
 
 # A left click samples the pixel: the chart is no longer black.
 xdotool mousemove $(( X + 50 )) $(( top + 50 )) click 1
-sleep 0.3
-import -window root "$work/sampled.png"
-[ "$(colours "$work/sampled.png" 330 300 $(( X + 336 )) "$top" | wc -l)" -gt 1 ] ||
+shot_until "$work/sampled.png" eval '! chart_black "$work/sampled.png"'
+! chart_black "$work/sampled.png" ||
     fail "a click on the photo drew nothing on the chart"
 ok "a left click added a sample to the chart"
 
@@ -75,11 +73,10 @@ xdotool mousedown 3
 xdotool mousemove $(( X + 110 )) $(( top + 105 ))
 xdotool mousemove $(( X + 120 )) $(( top + 110 ))
 xdotool mouseup 3
-sleep 0.3
-import -window root "$work/dragged.png"
-convert "$work/dragged.png" -crop "207x139+$(( X + 20 ))+$(( top + 10 ))" +repage "$work/moved.ppm"
 convert "$work/expected.ppm" -crop 207x139+0+0 +repage "$work/expected-part.ppm"
-diff=$(compare -metric AE "$work/moved.ppm" "$work/expected-part.ppm" null: 2>&1) || true
+moved=("$work/dragged.png" "$work/expected-part.ppm" 207 139 $(( X + 20 )) $(( top + 10 )))
+shot_until "$work/dragged.png" shows "${moved[@]}"
+diff=$(differing "${moved[@]}")
 [ "$diff" = 0 ] || fail "after the drag the photo is not at (20, 10) ($diff pixels differ)"
 uncovered=$(pixel "$work/dragged.png" $(( X + 5 )) $(( top + 5 )))
 [ "$uncovered" = "#505073" ] || fail "the uncovered view shows $uncovered, not rgb(80, 80, 115)"
@@ -87,8 +84,7 @@ ok "a right drag moved the photo by (20, 10)"
 
 # Hovering the chart shows the sample's read-out box.
 xdotool mousemove $(( X + 336 + 10 )) $(( top + 150 ))
-sleep 0.3
-import -window root "$work/hover.png"
+shot_until "$work/hover.png" pixel_is "$work/hover.png" $(( X + 336 + 275 )) $(( top + 115 )) "#FFFFFF"
 box=$(pixel "$work/hover.png" $(( X + 336 + 275 )) $(( top + 115 )))
 [ "$box" = "#FFFFFF" ] || fail "hovering the chart showed no read-out box ($box)"
 ok "hovering the chart shows the read-out"

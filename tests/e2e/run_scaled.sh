@@ -34,20 +34,20 @@ menu=$(( HEIGHT - 324 * b ))
 top=$(( Y + menu ))
 ok "at QT_SCALE_FACTOR=$factor the window is ${WIDTH}x$HEIGHT: blocks of $b"
 
-open_by_menu "$win" "$work/where.bmp"
-import -window root "$work/loaded.png"
 convert "$work/where.bmp" -crop 270x300+0+0 +repage -sample "$(( 100 * b ))%" "$work/expected.ppm"
-convert "$work/loaded.png" -crop "$(( 270 * b ))x$(( 300 * b ))+$X+$top" +repage "$work/view.ppm"
-diff=$(compare -metric AE "$work/view.ppm" "$work/expected.ppm" null: 2>&1) || true
+view=("$work/loaded.png" "$work/expected.ppm" $(( 270 * b )) $(( 300 * b )) "$X" "$top")
+open_by_menu "$win" "$work/where.bmp"
+shot_until "$work/loaded.png" shows "${view[@]}"
+diff=$(differing "${view[@]}")
 [ "$diff" = 0 ] || fail "the view is not the picture in blocks of $b ($diff device pixels differ)"
 ok "the view shows the picture in blocks of $b"
 
 # The last device pixel of picture pixel (201, 150)'s block: the read-out's
 # swatch shows that pixel, and a left click samples it.
 xdotool mousemove $(( X + 202 * b - 1 )) $(( top + 151 * b - 1 ))
-sleep 0.3
-import -window root "$work/hover.png"
-swatch=$(pixel "$work/hover.png" $(( X + 300 * b )) $(( top + 90 * b )))
+swatch_at=($(( X + 300 * b )) $(( top + 90 * b )))
+shot_until "$work/hover.png" pixel_is "$work/hover.png" "${swatch_at[@]}" "$(colour_at 201 150)"
+swatch=$(pixel "$work/hover.png" "${swatch_at[@]}")
 [ "$swatch" = "$(colour_at 201 150)" ] ||
     fail "hovering device ($(( 202 * b - 1 )), $(( 151 * b - 1 ))) reads $swatch, not pixel (201, 150)"
 ok "a hover at the block's last device pixel reads its pixel"
@@ -56,11 +56,10 @@ in_blocks "$work/hover.png" $(( 60 * b )) $(( 110 * b )) $(( X + 270 * b )) "$to
 ok "the read-out box, its texts included, is drawn in whole blocks"
 
 xdotool click 1
-sleep 0.3
 xdotool mousemove $(( X + 336 * b + 10 * b )) $(( top + 200 * b ))
-sleep 0.3
-import -window root "$work/chart.png"
-sampled=$(pixel "$work/chart.png" $(( X + (336 + 322) * b )) $(( top + 30 * b )))
+chart_swatch_at=($(( X + (336 + 322) * b )) $(( top + 30 * b )))
+shot_until "$work/chart.png" pixel_is "$work/chart.png" "${chart_swatch_at[@]}" "$(colour_at 201 150)"
+sampled=$(pixel "$work/chart.png" "${chart_swatch_at[@]}")
 [ "$sampled" = "$(colour_at 201 150)" ] || fail "the click sampled $sampled, not pixel (201, 150)"
 in_blocks "$work/chart.png" $(( 330 * b )) $(( 300 * b )) $(( X + 336 * b )) "$top" ||
     fail "the chart is not drawn in whole blocks"
@@ -75,13 +74,12 @@ xdotool mousedown 3
 xdotool mousemove $(( X + fx - 45 )) $(( top + fy + 27 ))
 sleep 0.2
 xdotool mouseup 3
-sleep 0.3
 floor_div() { echo $(( ($1 - ($1 % $2 + $2) % $2) / $2 )); }
 ox=$(( $(floor_div $(( fx - 45 )) "$b") - 200 )) oy=$(( $(floor_div $(( fy + 27 )) "$b") - 150 ))
-import -window root "$work/dragged.png"
 convert "$work/where.bmp" -crop "270x$(( 300 - oy ))+$(( -ox ))+0" +repage -sample "$(( 100 * b ))%" "$work/expected-moved.ppm"
-convert "$work/dragged.png" -crop "$(( 270 * b ))x$(( (300 - oy) * b ))+$X+$(( top + oy * b ))" +repage "$work/moved.ppm"
-diff=$(compare -metric AE "$work/moved.ppm" "$work/expected-moved.ppm" null: 2>&1) || true
+moved=("$work/dragged.png" "$work/expected-moved.ppm" $(( 270 * b )) $(( (300 - oy) * b )) "$X" $(( top + oy * b )))
+shot_until "$work/dragged.png" shows "${moved[@]}"
+diff=$(differing "${moved[@]}")
 [ "$diff" = 0 ] || fail "after the drag the picture is not at ($ox, $oy) ($diff device pixels differ)"
 ok "the drag moved the picture by ($ox, $oy)"
 

@@ -264,6 +264,26 @@ def run(session, prog, drag_source, data):
     photo = Image(djpeg)
 
     program = session.spawn([prog], session.client_env, "prog.log")
+
+    # Every check of what an input made waits for the frame that answers it,
+    # screenshot after screenshot: on a busy machine it may come late.
+    # `what` says what went wrong, from the last screenshot where it is a
+    # function.
+    def wait_screen(test, what, seconds=20):
+        deadline = time.monotonic() + seconds
+        while True:
+            shot = session.shot()
+            if test(shot):
+                return shot
+            if time.monotonic() > deadline:
+                shutil.copy(os.path.join(work, "shot.ppm"), os.path.join(work, "failed.ppm"))
+                raise Failure(what(shot) if callable(what) else what)
+            time.sleep(0.1)
+
+    def wait_colour(x, y, want, what):
+        """Waits until (x, y) shows `want`; `what` is told what it showed."""
+        return wait_screen(lambda shot: shot.at(x, y) == want, lambda shot: what % (shot.at(x, y),))
+
     node = session.wait_window(lambda w: w.get("app_id") == APP_ID, "with app_id " + APP_ID)
     check(node["name"] == "Vireska", "the window is titled %r" % node["name"])
     check(node.get("shell") == "xdg_shell", "not a native Wayland window: %s" % node.get("shell"))
@@ -288,19 +308,20 @@ def run(session, prog, drag_source, data):
     # Floating, at the size the program asks for, centred as sway places it.
     win = placed("floating enable")
     check(win.node["window_rect"]["width"] == 673, "width %d" % win.node["window_rect"]["width"])
-    shot = session.shot()
     vx, vy = win.view
     cx, cy = win.chart
-    check(shot.colours(cx, cy, 330 * s, 300 * s) == {(0, 0, 0)}, "the chart is not solid black")
+    shot = wait_screen(lambda shot: shot.colours(cx, cy, 330 * s, 300 * s) == {(0, 0, 0)},
+                       "the chart is not solid black")
     background = shot.at(vx + 5 * s, vy + 5 * s)
     check(shot.colours(vx, vy, 330 * s, 300 * s) == {background},
           "the view is not the window's background")
     ok("window 673 wide; chart solid black, view the window background")
 
-    def hover(x, y):
+    def hover(x, y, step=1):
         # A pointer that comes in from outside only enters, with no motion
-        # that Qt hands on: a step inside first.
-        keys.move(x + 1, y + 1)
+        # that Qt hands on: a step inside first (back from a widget's last
+        # row or column: a negative step).
+        keys.move(x + step, y + step)
         time.sleep(0.05)
         keys.move(x, y)
 
@@ -350,17 +371,6 @@ def run(session, prog, drag_source, data):
             return new_window("for the message box", before | {dialog["id"]})
         time.sleep(0.5)
 
-    def wait_screen(test, what, seconds=5):
-        deadline = time.monotonic() + seconds
-        while True:
-            shot = session.shot()
-            if test(shot):
-                return shot
-            if time.monotonic() > deadline:
-                shutil.copy(os.path.join(work, "shot.ppm"), os.path.join(work, "failed.ppm"))
-                raise Failure(what)
-            time.sleep(0.2)
-
     def shows_photo(shot):
         # Every photo pixel as an s x s block at the view's corner.
         for y in range(photo.height):
@@ -380,18 +390,16 @@ def run(session, prog, drag_source, data):
     wait_screen(lambda shot: shot.at(vx, vy) == (0, 0, 0) and shot.at(vx + s, vy) == colour_at(1, 0),
                 "the position picture is not at the view's corner")
 
-    def swatch():
-        shot = session.shot()
-        return shot.at(vx + 300 * s, vy + 90 * s)
-
     def read_outs(where, points):
         for (px, py) in points:
             for (dx, dy) in ((0, 0), (s - 1, s - 1)):
-                hover(vx + px * s + dx, vy + py * s + dy)
-                time.sleep(0.3)
-                got = swatch()
-                check(got == colour_at(px, py), "%s: the pointer on pixel (%d, %d), device +(%d, %d), "
-                      "reads %s, not %s" % (where, px, py, dx, dy, got, colour_at(px, py)))
+                # From the pixel beside it first, whose read-out differs: the
+                # frame awaited is then the one that answers this move.
+                for x in (px + 1 if px < 269 else px - 1, px):
+                    hover(vx + x * s + dx, vy + py * s + dy, -1 if py == 299 else 1)
+                    wait_colour(vx + 300 * s, vy + 90 * s, colour_at(x, py),
+                                "%s: the pointer on pixel (%d, %d), device +(%d, %d), reads %%s, "
+                                "not %s" % (where, x, py, dx, dy, colour_at(x, py)))
         ok("%s: the read-out shows the pixel under the pointer, at a block's first and last "
            "device pixel" % where)
 
@@ -415,10 +423,8 @@ def run(session, prog, drag_source, data):
     keys.click(1)
     time.sleep(0.3)
     hover(cx + 10 * s, cy + 200 * s)
-    time.sleep(0.3)
-    shot = session.shot()
-    check(shot.at(cx + 322 * s, cy + 30 * s) == colour_at(201, 150), "the click sampled %s, not "
-          "pixel (201, 150)" % (shot.at(cx + 322 * s, cy + 30 * s),))
+    wait_colour(cx + 322 * s, cy + 30 * s, colour_at(201, 150),
+                "the click sampled %s, not pixel (201, 150)")
     ok("a left click sampled pixel (201, 150); the chart's read-out shows it")
 
     # A vertical segment by two middle clicks: 41 samples more, 42 in all,
@@ -431,14 +437,12 @@ def run(session, prog, drag_source, data):
     time.sleep(0.2)
     keys.click(2)
     time.sleep(0.3)
-    for column, pixel in ((287, (50, 60)), (286, (50, 59)), (7 * 40, (50, 59)), (6, (201, 150)),
+    # In an order where each read-out differs from the one before.
+    for column, pixel in ((287, (50, 60)), (286, (50, 59)), (6, (201, 150)), (7 * 40, (50, 59)),
                           (7, (50, 20))):
         hover(cx + column * s + s - 1, cy + 150 * s)
-        time.sleep(0.3)
-        shot = session.shot()
-        got = shot.at(cx + 322 * s, cy + 30 * s)
-        check(got == colour_at(*pixel), "the chart at column %d reads %s, not pixel %s"
-              % (column, got, pixel))
+        shot = wait_colour(cx + 322 * s, cy + 30 * s, colour_at(*pixel),
+                           "the chart at column %d reads %%s, not pixel %s" % (column, pixel))
         check(shot.at(cx + 270 * s, cy + 110 * s) == (255, 255, 255), "no read-out box on the chart")
     ok("two middle clicks added the segment (50, 20)-(50, 60); the chart's read-out follows "
        "the pointer's column")
@@ -458,12 +462,10 @@ def run(session, prog, drag_source, data):
     keys.move(start[0] + 20 * s, start[1] + 10 * s)
     time.sleep(0.1)
     keys.release(3)
-    time.sleep(0.4)
-    shot = session.shot()
     for (x, y) in ((0, 0), (123, 77), (200, 150)):
-        got = shot.at(vx + (x + 20) * s, vy + (y + 10) * s)
-        check(got == colour_at(x, y), "after the drag view (%d, %d) shows %s, not pixel (%d, %d)"
-              % (x + 20, y + 10, got, x, y))
+        shot = wait_colour(vx + (x + 20) * s, vy + (y + 10) * s, colour_at(x, y),
+                           "after the drag view (%d, %d) shows %%s, not pixel (%d, %d)"
+                           % (x + 20, y + 10, x, y))
     check(shot.at(vx + 5 * s, vy + 5 * s) == BACKGROUND, "the uncovered view is not rgb(80, 80, 115)")
     status_moved = shot.region(win.status[0], win.status[1], 300 * s, 20 * s)
     check(status_moved != status_before, "the status bar did not change with the drag")
@@ -473,9 +475,7 @@ def run(session, prog, drag_source, data):
     keys.move(start[0] - 20 * s, start[1] - 10 * s)
     time.sleep(0.1)
     keys.release(3)
-    time.sleep(0.4)
-    shot = session.shot()
-    check(shot.at(vx, vy) == (0, 0, 0), "the drag back did not bring the picture home")
+    shot = wait_colour(vx, vy, (0, 0, 0), "the drag back did not bring the picture home: %s")
     check(shot.region(win.status[0], win.status[1], 300 * s, 20 * s) == status_before,
           "after the drag back the status bar does not say what it said before")
     ok("a right drag moved the picture by (20, 10), the status texts with it, and back")

@@ -57,6 +57,29 @@ colours() { # file w h x y
 }
 pixel() { colours "$1" 1 1 "$2" "$3"; }
 
+# Takes screenshots into FILE until the command after it holds (it reads
+# FILE), for at most 20 s: on a busy machine the frame that answers an input
+# may come late. The checks that follow read the last one, and say what
+# went wrong.
+shot_until() { # file command...
+    local file=$1 deadline=$(( SECONDS + 20 ))
+    shift
+    while :; do
+        import -window root "$file"
+        "$@" && return 0
+        [ "$SECONDS" -lt "$deadline" ] || return 0
+        sleep 0.1
+    done
+}
+# How many pixels of the screenshot's region differ from a picture's.
+differing() { # file picture w h x y
+    convert "$1" -crop "$3x$4+$5+$6" +repage "$work/region.ppm"
+    compare -metric AE "$work/region.ppm" "$2" null: 2>&1 || true
+}
+shows() { [ "$(differing "$@")" = 0 ]; } # file picture w h x y
+# Whether the screenshot's pixel at x, y is the colour given.
+pixel_is() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; } # file x y colour
+
 # Opens a file through Obraz > Otwórz, by the access keys and a typed name.
 open_by_menu() { # window file
     xdotool windowfocus --sync "$1"
