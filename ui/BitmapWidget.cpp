@@ -2,6 +2,7 @@
 
 #include "BitmapImage.h"
 #include "DefaultFont.h"
+#include "WindowPointer.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,8 +35,9 @@ int PixelOf(qreal device, qreal b)
 QPoint PixelAt(const QWidget* widget, const QMouseEvent* e)
 {
     const qreal b = widget->devicePixelRatioF();
-    const QPointF p =
-        (e->scenePosition() - QPointF(widget->mapTo(widget->window(), QPoint(0, 0)))) * b;
+    const QPointF p = (WindowPointer::ScenePosition(widget, e) -
+                       QPointF(widget->mapTo(widget->window(), QPoint(0, 0)))) *
+                      b;
     return {PixelOf(p.x(), b), PixelOf(p.y(), b)};
 }
 
@@ -55,6 +57,11 @@ void BitmapWidget::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), image);
+}
+
+void BitmapWidget::showEvent(QShowEvent*)
+{
+    WindowPointer::Follow(this);
 }
 
 void BitmapWidget::mousePressEvent(QMouseEvent* event)

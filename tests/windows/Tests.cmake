@@ -18,10 +18,10 @@ add_test(NAME decode_like_djpeg
     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vireska-decode> ${CMAKE_CURRENT_SOURCE_DIR}/data)
 set_tests_properties(decode_like_djpeg PROPERTIES LABELS unit TIMEOUT 300)
 
-# End to end: the real vireska.exe under Wine on Xvfb at 96 and 144 dpi
+# End to end: the real vireska.exe under Wine on Xvfb at 96, 120, 144 and 168 dpi
 # (125 % and more run at twice the size: whole blocks), and the installer
 # and the zip in a fresh Wine prefix.
-foreach(scale "96 1" "144 2")
+foreach(scale "96 1" "120 1" "144 2" "168 2")
   separate_arguments(scale)
   list(GET scale 0 dpi)
   list(GET scale 1 block)

@@ -45,17 +45,22 @@ move_to() {
     sleep 0.3
 }
 point_at() { move_to $(at "$1" "$2"); }
-# The colour of the chart read-out's swatch, the pointer at chart column $1.
+# The colour of the chart read-out's swatch, the pointer at chart column $1,
+# once it is $2 (or after the wait, whatever it shows).
 chart_swatch() {
     move_to $(( X + (336 + $1) * b )) $(( top + 200 * b ))
-    import -window root "$work/chart.png"
-    pixel "$work/chart.png" $(( X + (336 + 322) * b )) $(( top + 30 * b ))
+    local at=($(( X + (336 + 322) * b )) $(( top + 30 * b )))
+    shot_until "$work/chart.png" pixel_is "$work/chart.png" "${at[@]}" "$2"
+    pixel "$work/chart.png" "${at[@]}"
 }
 
 "$wine_run" "$folder/vireska.exe" >"$work/prog.log" 2>&1 &
 prog_pid=$!
 win=$(find_window '^Vireska$' 60) || true
 [ -n "$win" ] || { cat "$work/prog.log"; fail "no window titled Vireska"; }
+# At an odd device position, which logical pixels cannot tell exactly.
+xdotool windowmove --sync "$win" 301 201
+sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$WIDTH" = $(( 673 * b )) ] || fail "at $dpi dpi the window is $WIDTH wide, not 673 x $b"
 sleep 1
@@ -80,31 +85,41 @@ xdotool key Return
 wait_gone '^Opis programu$' 10 || fail "Enter did not close the help box"
 ok "help box shown by Alt+P and closed with Enter"
 
-open_by_menu "$win" "Z:$work/where.bmp"
-sleep 0.5
-import -window root "$work/loaded.png"
 convert "$work/where.bmp" -crop 270x300+0+0 +repage -sample "$(( 100 * b ))%" "$work/expected.ppm"
-convert "$work/loaded.png" -crop "$(( 270 * b ))x$(( 300 * b ))+$X+$top" +repage "$work/view.ppm"
-diff=$(compare -metric AE "$work/view.ppm" "$work/expected.ppm" null: 2>&1) || true
+view=("$work/loaded.png" "$work/expected.ppm" $(( 270 * b )) $(( 300 * b )) "$X" "$top")
+open_by_menu "$win" "Z:$work/where.bmp"
+shot_until "$work/loaded.png" shows "${view[@]}"
+diff=$(differing "${view[@]}")
 [ "$diff" = 0 ] || fail "the view is not the picture in blocks of $b ($diff device pixels differ)"
 ok "opened through Obraz > Otwórz; the view shows the picture in blocks of $b"
 
-# Read-outs: the swatch shows the pixel under the pointer, at the last
-# device pixel of its block too.
-for p in "10 20" "201 150" "99 3"; do
+# Read-outs: the swatch shows the pixel under the pointer, at every device
+# pixel of its block, its first and last rows and columns, the pointer
+# coming in from the chart. Each from the pixel beside it first, whose
+# read-out differs: the frame awaited is then the one that answers this move.
+swatch_at=($(( X + 300 * b )) $(( top + 90 * b )))
+for p in "10 20" "123 77" "201 150" "99 3"; do
     set -- $p
-    move_to $(( X + ($1 + 1) * b - 1 )) $(( top + ($2 + 1) * b - 1 ))
-    import -window root "$work/hover.png"
-    swatch=$(pixel "$work/hover.png" $(( X + 300 * b )) $(( top + 90 * b )))
-    [ "$swatch" = "$(colour_at "$1" "$2")" ] || fail "pixel ($1, $2) reads $swatch, not $(colour_at "$1" "$2")"
+    for dy in $(seq 0 $(( b - 1 ))); do
+        for dx in $(seq 0 $(( b - 1 ))); do
+            for x in $(( $1 + 1 )) "$1"; do
+                xdotool mousemove $(( X + 500 * b )) $(( top + 250 * b ))
+                sleep 0.2
+                xdotool mousemove $(( X + x * b + dx )) $(( top + $2 * b + dy ))
+                shot_until "$work/hover.png" pixel_is "$work/hover.png" "${swatch_at[@]}" "$(colour_at "$x" "$2")"
+                swatch=$(pixel "$work/hover.png" "${swatch_at[@]}")
+                [ "$swatch" = "$(colour_at "$x" "$2")" ] ||
+                    fail "pixel ($x, $2) at device +($dx, $dy) reads $swatch, not $(colour_at "$x" "$2")"
+            done
+        done
+    done
 done
-ok "the read-out shows the pixel under the pointer at three pixels"
+ok "the read-out shows the pixel under the pointer at every device pixel of four pixels' blocks"
 
 # A left click samples (201, 150).
 point_at 201 150
 xdotool click 1
-sleep 0.3
-sampled=$(chart_swatch 10)
+sampled=$(chart_swatch 10 "$(colour_at 201 150)")
 [ "$sampled" = "$(colour_at 201 150)" ] || fail "the click sampled $sampled, not pixel (201, 150)"
 ok "a left click sampled pixel (201, 150); the chart shows its read-out"
 
@@ -115,8 +130,7 @@ xdotool click 2
 sleep 0.3
 point_at 40 70
 xdotool click 2
-sleep 0.3
-newest=$(chart_swatch 300)
+newest=$(chart_swatch 300 "$(colour_at 40 70)")
 [ "$newest" = "$(colour_at 40 70)" ] || fail "after the segment the newest sample is $newest, not pixel (40, 70)"
 ok "a middle-click segment added its pixels"
 
@@ -127,11 +141,10 @@ xdotool mousemove $(at 110 105)
 xdotool mousemove $(at 120 110)
 sleep 0.2
 xdotool mouseup 3
-sleep 0.4
-import -window root "$work/dragged.png"
 convert "$work/where.bmp" -crop 250x290+0+0 +repage -sample "$(( 100 * b ))%" "$work/expected-moved.ppm"
-convert "$work/dragged.png" -crop "$(( 250 * b ))x$(( 290 * b ))+$(( X + 20 * b ))+$(( top + 10 * b ))" +repage "$work/moved.ppm"
-diff=$(compare -metric AE "$work/moved.ppm" "$work/expected-moved.ppm" null: 2>&1) || true
+moved=("$work/dragged.png" "$work/expected-moved.ppm" $(( 250 * b )) $(( 290 * b )) $(( X + 20 * b )) $(( top + 10 * b )))
+shot_until "$work/dragged.png" shows "${moved[@]}"
+diff=$(differing "${moved[@]}")
 [ "$diff" = 0 ] || fail "after the drag the picture is not at (20, 10) ($diff device pixels differ)"
 status_bar() { convert "$1" -crop "$(( 300 * b ))x$(( 16 * b ))+$X+$(( Y + HEIGHT - 18 * b ))" +repage "$2"; }
 status_bar "$work/start.png" "$work/status-before.png"
@@ -179,11 +192,11 @@ xdotool mouseup 1
 for _ in $(seq 100); do grep -q . "$work/drag.log" 2>/dev/null && break; sleep 0.1; done
 sleep 0.5
 tr -d "\r" <"$work/drag.log" | grep -qx copy || fail "the drop was not taken as a copy: $(cat "$work/drag.log")"
-import -window root "$work/dropped.png"
 djpeg -dct float -outfile "$work/photo.ppm" "$photo"
 convert "$work/photo.ppm" -sample "$(( 100 * b ))%" "$work/photo-blocks.ppm"
-convert "$work/dropped.png" -crop "$(( 227 * b ))x$(( 149 * b ))+$X+$top" +repage "$work/shown.ppm"
-diff=$(compare -metric AE "$work/shown.ppm" "$work/photo-blocks.ppm" null: 2>&1) || true
+dropped=("$work/dropped.png" "$work/photo-blocks.ppm" $(( 227 * b )) $(( 149 * b )) "$X" "$top")
+shot_until "$work/dropped.png" shows "${dropped[@]}"
+diff=$(differing "${dropped[@]}")
 [ "$diff" = 0 ] || fail "the dropped photo is not shown ($diff device pixels differ)"
 ok "a drop from another program opened a photo named in Polish and Chinese, taken as a copy"
 
