@@ -14,7 +14,8 @@ const std::wstring& TemporaryName()
         wchar_t folder[MAX_PATH + 1] = {};
         if (GetTempPathW(MAX_PATH + 1, folder) == 0)
             std::abort();
-        return std::wstring(folder) + L"vireska-fuzz-" + std::to_wstring(GetCurrentProcessId()) + L".bmp";
+        return std::wstring(folder) + L"vireska-fuzz-" + std::to_wstring(GetCurrentProcessId()) +
+               L".bmp";
     }();
     return name;
 }

@@ -88,8 +88,9 @@ FilePtr OpenInputFile(const std::string& fileName)
     // as on Linux. A file another program holds open without sharing it is
     // asked for again, without blocking, for a while.
     const auto open = [&] {
-        return CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileW(name.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     HANDLE handle = open();
     DWORD error = GetLastError();
@@ -100,7 +101,8 @@ FilePtr OpenInputFile(const std::string& fileName)
         handle = open();
         error = GetLastError();
     }
-    if (handle == INVALID_HANDLE_VALUE && (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION))
+    if (handle == INVALID_HANDLE_VALUE &&
+        (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION))
         Refuse(fileName, "The file is in use by another program");
     if (handle == INVALID_HANDLE_VALUE)
         Refuse(fileName, std::strerror(ErrnoOf(error)));

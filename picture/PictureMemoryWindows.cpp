@@ -19,13 +19,15 @@ std::size_t LargePageSize()
     static const std::size_t size = [] {
         const std::size_t minimum = GetLargePageMinimum();
         HANDLE token = nullptr;
-        if (minimum == 0 || !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        if (minimum == 0 ||
+            !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
             return std::size_t(0);
         TOKEN_PRIVILEGES privileges{};
         privileges.PrivilegeCount = 1;
         privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
         const bool granted =
-            LookupPrivilegeValueW(nullptr, L"SeLockMemoryPrivilege", &privileges.Privileges[0].Luid) &&
+            LookupPrivilegeValueW(nullptr, L"SeLockMemoryPrivilege",
+                                  &privileges.Privileges[0].Luid) &&
             AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
             GetLastError() == ERROR_SUCCESS; // not ERROR_NOT_ALL_ASSIGNED
         CloseHandle(token);
@@ -52,15 +54,18 @@ void ReleasePictureMemory::operator()(std::uint8_t* p) const
 PictureMemory AllocatePictureMemory(std::size_t bytes)
 {
     if (!IsHugePageSize(bytes))
-        return PictureMemory(static_cast<std::uint8_t*>(_aligned_malloc((bytes + kAlign - 1) & ~(kAlign - 1), kAlign)));
+        return PictureMemory(static_cast<std::uint8_t*>(
+            _aligned_malloc((bytes + kAlign - 1) & ~(kAlign - 1), kAlign)));
     // Committed at once as one region, so that the system hands it over in
     // one call; on large pages where the account may lock memory.
     if (const std::size_t large = LargePageSize()) {
         const std::size_t rounded = (bytes + large - 1) & ~(large - 1);
-        if (void* p = VirtualAlloc(nullptr, rounded, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE))
+        if (void* p = VirtualAlloc(nullptr, rounded, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES,
+                                   PAGE_READWRITE))
             return PictureMemory(static_cast<std::uint8_t*>(p));
     }
-    return PictureMemory(static_cast<std::uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)));
+    return PictureMemory(static_cast<std::uint8_t*>(
+        VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)));
 }
 
 // Locking a range faults its pages in without touching what they hold, as
@@ -72,7 +77,8 @@ bool FaultPagesIn(std::uint8_t* data, std::size_t bytes)
     static const bool roomToLock = [] {
         SIZE_T minimum = 0, maximum = 0;
         return GetProcessWorkingSetSize(GetCurrentProcess(), &minimum, &maximum) &&
-               SetProcessWorkingSetSize(GetCurrentProcess(), minimum + 2 * kHugePage, maximum + 2 * kHugePage);
+               SetProcessWorkingSetSize(GetCurrentProcess(), minimum + 2 * kHugePage,
+                                        maximum + 2 * kHugePage);
     }();
     if (!roomToLock || !VirtualLock(data, bytes))
         return false;

@@ -42,8 +42,9 @@ inline TimedLoad LoadTimed(const std::string& file, vireska::Bitmap& picture)
 
 // Within `maxMs`, and the picture `expected` where `error` is empty, else
 // the message for `path` followed by `error`.
-inline void VerifyHeldLoad(const TimedLoad& load, int maxMs, const QString& error, const QString& path,
-                           const vireska::Bitmap& picture, const vireska::Bitmap& expected)
+inline void VerifyHeldLoad(const TimedLoad& load, int maxMs, const QString& error,
+                           const QString& path, const vireska::Bitmap& picture,
+                           const vireska::Bitmap& expected)
 {
     QVERIFY2(load.took < std::chrono::milliseconds(maxMs),
              qPrintable(QString::number(

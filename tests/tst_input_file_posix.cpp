@@ -33,7 +33,6 @@ std::string Bytes(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-
 } // namespace
 
 class TestInputFile : public QObject {

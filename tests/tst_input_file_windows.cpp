@@ -46,12 +46,18 @@ void TestInputFile::devicesAreRefusedAtOnce_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
-    QTest::newRow("console named .jpg") << "device" << "CON.jpg";
-    QTest::newRow("null device named .bmp") << "device" << "NUL.bmp";
-    QTest::newRow("serial port named .jpg") << "device" << "COM1.jpg";
-    QTest::newRow("printer port named .bmp") << "device" << "lpt1.bmp";
-    QTest::newRow("named pipe .jpg") << "pipe" << "vireska-test.jpg";
-    QTest::newRow("folder named .jpg") << "folder" << "photos.jpg";
+    QTest::newRow("console named .jpg") << "device"
+                                        << "CON.jpg";
+    QTest::newRow("null device named .bmp") << "device"
+                                            << "NUL.bmp";
+    QTest::newRow("serial port named .jpg") << "device"
+                                            << "COM1.jpg";
+    QTest::newRow("printer port named .bmp") << "device"
+                                             << "lpt1.bmp";
+    QTest::newRow("named pipe .jpg") << "pipe"
+                                     << "vireska-test.jpg";
+    QTest::newRow("folder named .jpg") << "folder"
+                                       << "photos.jpg";
 }
 
 void TestInputFile::devicesAreRefusedAtOnce()
@@ -63,8 +69,9 @@ void TestInputFile::devicesAreRefusedAtOnce()
     Handle pipe;
     if (kind == QLatin1String("pipe")) {
         path = QStringLiteral("\\\\.\\pipe\\") + name;
-        pipe.reset(CreateNamedPipeW(reinterpret_cast<const wchar_t*>(path.utf16()), PIPE_ACCESS_DUPLEX,
-                                    PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+        pipe.reset(CreateNamedPipeW(reinterpret_cast<const wchar_t*>(path.utf16()),
+                                    PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
+                                    0, nullptr));
         QVERIFY(pipe.get() != INVALID_HANDLE_VALUE);
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(dir.path()).mkdir(name));
@@ -72,7 +79,8 @@ void TestInputFile::devicesAreRefusedAtOnce()
     const std::string file = path.toUtf8().toStdString();
     const std::optional<std::string> message = LoadMessageUnlessBlocked(file);
     QVERIFY2(message, "opening blocked");
-    QCOMPARE(QString::fromStdString(*message), QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path));
+    QCOMPARE(QString::fromStdString(*message),
+             QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path));
 }
 
 void TestInputFile::fileNamesInAnyScriptOpen_data()
@@ -124,8 +132,9 @@ void TestInputFile::aFileHeldWithoutSharingWaitsBriefly()
     ReadPictureFile(file, expected);
 
     // As an editor that opened it for writing and shares it with no one.
-    HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
-                              0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held =
+        CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ | GENERIC_WRITE, 0,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     QVERIFY(held != INVALID_HANDLE_VALUE);
     std::thread holder([held, heldMs] {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(heldMs, 4000)));

@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 using namespace vireska;
 
 namespace {
@@ -117,8 +116,7 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
     damaged.removeIf([](const QString& f) {
         try {
             Bitmap picture;
-            return ReadPictureFile(f.toUtf8().toStdString(), picture) !=
-                   PictureKind::Unsupported;
+            return ReadPictureFile(f.toUtf8().toStdString(), picture) != PictureKind::Unsupported;
         } catch (const std::exception&) {
             return false;
         }

@@ -4,7 +4,8 @@
 
 #include <io.h>
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h> // after windows.h, which it needs
 
 using vireska::Utf8Name;
 using vireska::WideName;
@@ -25,7 +26,8 @@ std::vector<std::string> CommandArguments(int, char**)
 std::FILE* CreateOutputFile(const std::string& path, bool& regular)
 {
     std::FILE* out = _wfopen(WideName(path).c_str(), L"wb");
-    regular = out && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fileno(out)))) == FILE_TYPE_DISK;
+    regular =
+        out && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fileno(out)))) == FILE_TYPE_DISK;
     return out;
 }
 

@@ -7,7 +7,8 @@
 #include <QtGlobal>
 
 #include <windows.h>
-#include <psapi.h>
+
+#include <psapi.h> // after windows.h, which it needs
 
 inline constexpr bool kSanitized = false; // no sanitizer in the Windows build
 
