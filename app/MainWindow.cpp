@@ -220,8 +220,8 @@ void MainWindow::ShowHelp()
 
 void MainWindow::ChartMouseMoved(int x)
 {
+    // The widget repaints after every mouse event it reports.
     chartView_->MouseMoved(x);
-    chartWidget_->update();
 }
 
 void MainWindow::DrawChart()

@@ -13,7 +13,8 @@ namespace vireska {
 // Every press counts: Qt delivers the second press of a double click only as
 // a double click, which QWidget passes on as a press.
 // While a button is held the moves keep coming even outside it (Qt grabs the
-// mouse for the widget that took the press).
+// mouse for the widget that took the press). It repaints after every press
+// and move it reports, whatever its receivers drew on its bitmap.
 class BitmapWidget : public QWidget {
     Q_OBJECT
 public:
