@@ -356,10 +356,9 @@ public:
         if (StopRequested(settings_.stop))
             return FastPathStopped();
         if (!found_)
-            return LeftToLibjpeg(
-                "restart markers missing, out of order, or not ending the picture");
+            return LeftToLibjpeg(Fallback::MarkersMissing);
         if (!std::all_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->done; }))
-            return LeftToLibjpeg("a warning, an error or short data in a band");
+            return LeftToLibjpeg(Fallback::TroubleInABand);
         return FastPathDone();
     }
 
@@ -410,7 +409,7 @@ FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const JpegByte
 {
     const std::optional<JpegFrame> frame = FindJpegFrame(bytes, dataStart);
     if (!frame || frame->heightAt + 2 > dataStart)
-        return LeftToLibjpeg("no frame header before the data");
+        return LeftToLibjpeg(Fallback::NoFrameHeader);
     const int count = bandCount > 0 ? bandCount : AvailableCores();
     // Output rows per MCU row: the MCU's block rows, each scaled.
     const BandSettings settings{header,
@@ -440,15 +439,15 @@ FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const JpegBy
 {
     rowsTold = 0;
     if (header.progressive_mode || header.arith_code)
-        return LeftToLibjpeg("progressive or arithmetic-coded");
+        return LeftToLibjpeg(Fallback::ProgressiveOrArithmetic);
     if (header.data_precision != 8)
-        return LeftToLibjpeg("not 8-bit");
+        return LeftToLibjpeg(Fallback::Not8Bit);
     if (header.comps_in_scan != header.num_components)
-        return LeftToLibjpeg("not every component in the first scan");
+        return LeftToLibjpeg(Fallback::NotEveryComponentInTheFirstScan);
     try {
         return DecodeBands(header, bytes, dataStart, out, bands, stop, rowsDone, rowsTold);
     } catch (const std::exception&) {
-        return LeftToLibjpeg("no memory for the bands' buffers");
+        return LeftToLibjpeg(Fallback::NoMemoryForBands);
     }
 }
 

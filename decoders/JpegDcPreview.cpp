@@ -23,7 +23,7 @@ namespace {
 // The way out of the decoding below for a file it leaves to libjpeg, with
 // why; the stream's own end the data's end and a stop.
 struct LeaveToLibjpeg {
-    const char* reason;
+    Fallback reason;
 };
 using EndOfData = JpegStream::EndOfData;
 using Stopped = JpegStream::Stopped;
@@ -149,25 +149,24 @@ public:
     {
         // As libjpeg, the very first two bytes, no fill byte before them.
         if (bytes_.Next() != jpeg::kMarkerByte || bytes_.Next() != jpeg::kSoi)
-            throw LeaveToLibjpeg{"not a JPEG start"};
+            throw LeaveToLibjpeg{Fallback::NotAJpegStart};
         for (;;) {
             const unsigned marker = pending_ ? std::exchange(pending_, 0) : NextMarker();
             if (marker == jpeg::kSof2) {
                 ReadFrame();
             } else if (jpeg::IsFrame(marker)) {
-                throw LeaveToLibjpeg{
-                    "another kind of frame"}; // another kind of frame, or arithmetic coding
+                throw LeaveToLibjpeg{Fallback::OtherFrameKind};
             } else if (marker == jpeg::kDht) {
                 ReadHuffmanTables();
             } else if (marker == jpeg::kDqt) {
                 ReadQuantTables();
             } else if (marker == jpeg::kDri) {
                 if (Length() != 2)
-                    throw LeaveToLibjpeg{"bad restart interval"};
+                    throw LeaveToLibjpeg{Fallback::BadRestartInterval};
                 restartInterval_ = int(U16());
             } else if (marker == jpeg::kSos) {
                 if (components_.empty())
-                    throw LeaveToLibjpeg{"a scan before the frame"};
+                    throw LeaveToLibjpeg{Fallback::ScanBeforeFrame};
                 if (!ReadScan())
                     return FastPathStopped();
                 if (std::all_of(components_.begin(), components_.end(),
@@ -182,8 +181,7 @@ public:
             } else if ((marker > jpeg::kApp0 && marker <= jpeg::kApp15) || marker == jpeg::kCom) {
                 bytes_.Skip(Length());
             } else {
-                throw LeaveToLibjpeg{
-                    "a marker not expected here"}; // DNL, a restart outside a scan, ...
+                throw LeaveToLibjpeg{Fallback::UnexpectedMarker};
             }
         }
     }
@@ -195,14 +193,14 @@ private:
     {
         const long n = bytes_.SegmentLength();
         if (n < 0)
-            throw LeaveToLibjpeg{"bad segment length"};
+            throw LeaveToLibjpeg{Fallback::BadSegmentLength};
         return unsigned(n);
     }
     unsigned NextMarker()
     {
         const unsigned marker = bytes_.NextMarker();
         if (marker == 0)
-            throw LeaveToLibjpeg{"no marker where one belongs"}; // bytes where a marker belongs
+            throw LeaveToLibjpeg{Fallback::NoMarker};
         return marker;
     }
 
@@ -227,10 +225,10 @@ private:
     void ReadFrame()
     {
         if (!components_.empty())
-            throw LeaveToLibjpeg{"a second frame"};
+            throw LeaveToLibjpeg{Fallback::SecondFrame};
         const std::optional<JpegFrame> frame = ReadJpegFrame(bytes_);
         if (!frame)
-            throw LeaveToLibjpeg{"a frame header libjpeg refuses"};
+            throw LeaveToLibjpeg{Fallback::FrameRefused};
         CheckFrame(*frame);
         width_ = frame->width;
         height_ = frame->height;
@@ -254,24 +252,24 @@ private:
     void CheckFrame(const JpegFrame& frame) const
     {
         if (frame.precision != 8)
-            throw LeaveToLibjpeg{"not 8-bit"};
+            throw LeaveToLibjpeg{Fallback::Not8Bit};
         if (frame.components.size() != 1 && frame.components.size() != 3)
-            throw LeaveToLibjpeg{"not 1 or 3 components"}; // CMYK, say
+            throw LeaveToLibjpeg{Fallback::NotOneOrThreeComponents};
         for (std::size_t i = 0; i < frame.components.size(); ++i) {
             const JpegFrame::Component& c = frame.components[i];
             if (c.quantTable > 3)
-                throw LeaveToLibjpeg{"bad quantisation table number"};
+                throw LeaveToLibjpeg{Fallback::BadQuantTableNumber};
             for (std::size_t k = 0; k < i; ++k)
                 if (frame.components[k].id == c.id)
-                    throw LeaveToLibjpeg{"component id repeated in the frame"};
+                    throw LeaveToLibjpeg{Fallback::RepeatedComponentId};
             if (frame.maxH % c.h != 0 || frame.maxV % c.v != 0)
-                throw LeaveToLibjpeg{"sampling libjpeg scales otherwise"};
+                throw LeaveToLibjpeg{Fallback::OtherSampling};
             if (IdctSize(frame, c) > 2)
-                throw LeaveToLibjpeg{"a 4 x 4 inverse DCT"};
+                throw LeaveToLibjpeg{Fallback::FourByFourIdct};
         }
         CheckPictureSize(frame.width, frame.height);
         if ((std::int64_t(std::max(frame.width, frame.height)) + 7) / 8 < side_)
-            throw LeaveToLibjpeg{"a preview larger than 1/8"};
+            throw LeaveToLibjpeg{Fallback::PreviewLargerThanAnEighth};
     }
 
     // libjpeg's choice of inverse DCT size at 1/8 (jdmaster.c): up by 2
@@ -301,7 +299,7 @@ private:
         unsigned n = Length();
         while (n > 0) {
             if (n < 17)
-                throw LeaveToLibjpeg{"bad Huffman table"};
+                throw LeaveToLibjpeg{Fallback::BadHuffmanTable};
             const unsigned which = bytes_.Next();
             std::array<int, 17> counts{};
             int total = 0;
@@ -309,7 +307,7 @@ private:
                 total += counts[std::size_t(length)] = int(bytes_.Next());
             n -= 17;
             if (total > 256 || unsigned(total) > n || (which >> 4) > 1 || (which & 15) > 3)
-                throw LeaveToLibjpeg{"bad Huffman table"};
+                throw LeaveToLibjpeg{Fallback::BadHuffmanTable};
             n -= unsigned(total);
             if (which >> 4 == 1) { // AC: not decoded, but libjpeg refuses a scan's bad one
                 bytes_.Skip(unsigned(total));
@@ -319,10 +317,9 @@ private:
             HuffmanTable& t = dcTables_[which & 15];
             for (int i = 0; i < total; ++i)
                 if ((t.symbols[std::size_t(i)] = std::uint8_t(bytes_.Next())) > 15)
-                    throw LeaveToLibjpeg{
-                        "DC symbol over 15"}; // a DC difference has at most 15 bits
+                    throw LeaveToLibjpeg{Fallback::DcSymbolOver15};
             if (!BuildTable(t, counts))
-                throw LeaveToLibjpeg{"Huffman codes do not fit"};
+                throw LeaveToLibjpeg{Fallback::HuffmanCodesDoNotFit};
         }
     }
 
@@ -333,7 +330,7 @@ private:
             const unsigned which = bytes_.Next();
             const unsigned precision = which >> 4, size = precision == 0 ? 64 : 128;
             if ((which & 15) > 3 || precision > 1 || n < 1 + size)
-                throw LeaveToLibjpeg{"bad quantisation table"};
+                throw LeaveToLibjpeg{Fallback::BadQuantTable};
             // The first value, in zigzag order, is the DC's.
             const unsigned dc = precision == 0 ? bytes_.Next() : U16();
             bytes_.Skip(size - (precision == 0 ? 1 : 2));
@@ -366,23 +363,23 @@ private:
         if (scan.ss != 0) {
             for (const unsigned tables : scan.tables)
                 if ((tables & 15) > 3 || !acTables_[tables & 15])
-                    throw LeaveToLibjpeg{"AC table undefined or bad"};
+                    throw LeaveToLibjpeg{Fallback::BadAcTable};
             if (scan.components[0]->twoByTwo)
-                throw LeaveToLibjpeg{"AC coefficients the preview shows"};
+                throw LeaveToLibjpeg{Fallback::AcThePreviewShows};
             SkipScanData();
             return true;
         }
         if (scan.ah != 0) {
             for (const Component* c : scan.components)
                 if (!c->hasDc)
-                    throw LeaveToLibjpeg{"DC refinement before the DC"};
-            throw LeaveToLibjpeg{"a DC refinement before every DC"};
+                    throw LeaveToLibjpeg{Fallback::DcRefinementBeforeTheDc};
+            throw LeaveToLibjpeg{Fallback::DcRefinementBeforeEveryDc};
         }
         for (std::size_t i = 0; i < scan.components.size(); ++i) {
             Component& c = *scan.components[i];
             const unsigned table = scan.tables[i] >> 4;
             if (c.hasDc || table > 3 || !dcTables_[table].defined)
-                throw LeaveToLibjpeg{"DC scanned twice or without a table"};
+                throw LeaveToLibjpeg{Fallback::DcTwiceOrWithoutTable};
             c.dcTable = int(table);
             c.predictor = 0;
         }
@@ -398,7 +395,7 @@ private:
         const unsigned n = Length();
         const unsigned count = bytes_.Next();
         if (count < 1 || count > 4 || n != 4 + 2 * count)
-            throw LeaveToLibjpeg{"bad scan header"};
+            throw LeaveToLibjpeg{Fallback::BadScanHeader};
         ScanHeader scan;
         int blocksInMcu = 0;
         for (unsigned i = 0; i < count; ++i) {
@@ -413,7 +410,7 @@ private:
                     found = &components_[k];
             if (!found || std::find(scan.components.begin(), scan.components.end(), found) !=
                               scan.components.end())
-                throw LeaveToLibjpeg{"scan component not in the frame or out of order"};
+                throw LeaveToLibjpeg{Fallback::ScanComponentOutOfOrder};
             scan.components.push_back(found);
             scan.tables.push_back(selectors);
             blocksInMcu += found->h * found->v;
@@ -434,7 +431,7 @@ private:
         for (Component* c : inScan)
             if (!c->quantLatched) {
                 if (quantDc_[std::size_t(c->quantTable)] < 0)
-                    throw LeaveToLibjpeg{"no quantisation table at a component's first scan"};
+                    throw LeaveToLibjpeg{Fallback::NoQuantTableAtFirstScan};
                 c->quantDc = quantDc_[std::size_t(c->quantTable)];
                 c->quantLatched = true;
             }
@@ -450,7 +447,7 @@ private:
                          (ah != 0 && al != ah - 1) || al > 13 ||
                          (inScan.size() > 1 && blocksInMcu > 10);
         if (bad)
-            throw LeaveToLibjpeg{"progression libjpeg refuses"};
+            throw LeaveToLibjpeg{Fallback::ProgressionRefused};
     }
 
     // Past a scan not decoded here, to the marker after it. No coding of its
@@ -462,7 +459,7 @@ private:
         const std::int64_t limit = blocks_ * (432 + 2) + 4096;
         for (std::int64_t read = 0;; ++read) {
             if (read > limit)
-                throw LeaveToLibjpeg{"scan longer than any coding of its blocks"};
+                throw LeaveToLibjpeg{Fallback::ScanLongerThanItsBlocks};
             unsigned marker = 0;
             if (bytes_.NextDataByte(marker) < 0 && !jpeg::IsRestart(marker)) {
                 pending_ = marker;
@@ -483,8 +480,7 @@ private:
         }
         c.predictor += diff;
         if (c.predictor > 32767 || c.predictor < -32768)
-            throw LeaveToLibjpeg{
-                "DC beyond any coefficient"}; // beyond any coefficient: libjpeg decides
+            throw LeaveToLibjpeg{Fallback::DcBeyondCoefficients};
         // The coefficient is a JCOEF; dequantised, descaled by 8, centred.
         const std::int64_t coefficient = std::int16_t(c.predictor * (std::int64_t(1) << al));
         c.samples[std::size_t(by) * std::size_t(c.storedWide) + std::size_t(bx)] =
@@ -513,7 +509,7 @@ private:
                     if (bits.Ended())
                         throw EndOfData{}; // the file ended inside the scan
                     if (marker != jpeg::kRst0 + unsigned(restarts % 8))
-                        throw LeaveToLibjpeg{"restart marker out of sequence"};
+                        throw LeaveToLibjpeg{Fallback::RestartOutOfSequence};
                     ++restarts;
                     for (Component* c : inScan)
                         c->predictor = 0;
@@ -540,8 +536,7 @@ private:
     {
         const unsigned marker = bits.Marker();
         if (marker == 0)
-            throw LeaveToLibjpeg{
-                "data the blocks did not use"}; // data the blocks did not use: not ours to judge
+            throw LeaveToLibjpeg{Fallback::DataTheBlocksDidNotUse};
         return marker;
     }
 

@@ -286,7 +286,7 @@ bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitm
 bool ReadJpegPreviewByLibjpeg(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                               const std::atomic<bool>* stop)
 {
-    return Previewed({FastPathResult::LeftToLibjpeg, "asked for libjpeg"},
+    return Previewed({FastPathResult::LeftToLibjpeg, Fallback::AskedForLibjpeg},
                      JpegBytes::InMemory(data, size), side, out, stop);
 }
 

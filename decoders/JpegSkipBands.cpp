@@ -115,10 +115,10 @@ public:
                     }
                 }
                 if (helpers.threads.empty())
-                    return LeftToLibjpeg("no helper thread for the bands");
+                    return LeftToLibjpeg(Fallback::NoHelperThread);
                 Plan(int(helpers.threads.size()) + 1);
                 if (jobs_.size() < 2) // the bands' rows rounded to the first
-                    return LeftToLibjpeg("too few MCU rows for bands");
+                    return LeftToLibjpeg(Fallback::TooFewMcuRows);
             }
             const RowsDone telling = TellingRows(rowsDone, rowsTold);
             Decode(*jobs_[0], rowsDone ? &telling : nullptr);
@@ -126,7 +126,7 @@ public:
         if (StopRequested(settings_.stop))
             return FastPathStopped();
         if (!std::all_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->done; }))
-            return LeftToLibjpeg("a warning, an error or short data in a band");
+            return LeftToLibjpeg(Fallback::TroubleInABand);
         skipBandDecodes.fetch_add(1, std::memory_order_relaxed);
         return FastPathDone();
     }
@@ -172,13 +172,13 @@ FastPathOutcome DecodeInSkipBands(const JpegBytes& bytes, std::uint64_t dataStar
 {
     const jpeg_decompress_struct& header = settings.header;
     if (header.output_width != header.image_width || header.output_height != header.image_height)
-        return LeftToLibjpeg("a scaled preview without restart markers for bands");
+        return LeftToLibjpeg(Fallback::ScaledPreviewWithoutMarkers);
     if (bands < 2)
-        return LeftToLibjpeg("one core for the bands");
+        return LeftToLibjpeg(Fallback::OneCore);
     // Fewer rows are decoded sooner than a helper starts.
     constexpr int kFewestRows = 3;
     if (mcuRows < kFewestRows)
-        return LeftToLibjpeg("too few MCU rows for bands");
+        return LeftToLibjpeg(Fallback::TooFewMcuRows);
     SkipBandDecoding decoding(bytes, dataStart, mcuRows, out, settings);
     return decoding.Run(std::min(bands, mcuRows), rowsDone, rowsTold);
 }

@@ -41,6 +41,6 @@ int main(int argc, char** argv)
     std::printf("replayed %d inputs\n", count);
     for (const auto& [reason, times] : vireska::LeftToLibjpegCounts())
         std::printf("left to libjpeg %llu times: %s\n", static_cast<unsigned long long>(times),
-                    reason.c_str());
+                    vireska::FallbackName(reason));
     return count > 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "Bitmap.h"
 #include "Djpeg.h"
 #include "FailingThreadStart.h"
+#include "FallbackPrinter.h"
 #include "FastPath.h"
 #include "JpegReader.h"
 #include "JpegScans.h"
@@ -165,23 +166,22 @@ bool WentAs(const Banded& taken, const QString& way)
 }
 
 // How often `reason` was given since `before`.
-std::uint64_t CountSince(const std::map<std::string, std::uint64_t>& before, const QString& reason)
+std::uint64_t CountSince(const std::map<Fallback, std::uint64_t>& before, Fallback reason)
 {
-    const std::string why = reason.toStdString();
     const auto after = LeftToLibjpegCounts();
-    const std::uint64_t was = before.count(why) ? before.at(why) : 0;
-    return after.count(why) ? after.at(why) - was : 0;
+    const std::uint64_t was = before.count(reason) ? before.at(reason) : 0;
+    return after.count(reason) ? after.at(reason) - was : 0;
 }
 
 // The band counters and the fallbacks' reasons before a load.
 struct Counters {
     std::uint64_t bands = JpegBandDecodes(), skipping = JpegSkipBandDecodes();
-    std::map<std::string, std::uint64_t> reasons = LeftToLibjpegCounts();
+    std::map<Fallback, std::uint64_t> reasons = LeftToLibjpegCounts();
 };
 
 // That the one load since `before` went `way` (markers, skipping, or none),
 // and where none, that it was left to the serial decode for `reason`.
-void VerifyWentOnce(const Counters& before, const QString& way, const QString& reason)
+void VerifyWentOnce(const Counters& before, const QString& way, Fallback reason)
 {
     const int skipping = int(JpegSkipBandDecodes() - before.skipping);
     const int atMarkers = int(JpegBandDecodes() - before.bands) - skipping;
@@ -299,27 +299,25 @@ void TestJpegBands::bandsGiveTheSerialPicture()
 void TestJpegBands::damagedFilesDecodeAsSerially_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::addColumn<int>("inBands");    // out of 3 loads; -1: as the decoder finds the data
-    QTest::addColumn<QString>("reason"); // why the bands gave way, each time
-    const QString markers =
-        QStringLiteral("restart markers missing, out of order, or not ending the picture");
-    const QString inBand = QStringLiteral("a warning, an error or short data in a band");
+    QTest::addColumn<int>("inBands");     // out of 3 loads; -1: as the decoder finds the data
+    QTest::addColumn<Fallback>("reason"); // why the bands gave way, each time; None: as found
+    const Fallback markers = Fallback::MarkersMissing, inBand = Fallback::TroubleInABand;
     QTest::newRow("a marker missing") << "remove marker 6" << 0 << markers;
     QTest::newRow("markers out of sequence") << "renumber marker 6" << 0 << markers;
     QTest::newRow("a segment of the second band cut short") << "shorten segment 7" << 0 << inBand;
-    QTest::newRow("garbage inside the second band") << "garble segment 7" << -1 << QString();
+    QTest::newRow("garbage inside the second band") << "garble segment 7" << -1 << Fallback::None;
     QTest::newRow("the file cut inside the last band") << "cut at 95%" << 0 << markers;
     QTest::newRow("the file cut inside the first band") << "cut at 20%" << 0 << markers;
     QTest::newRow("a marker where the data ends") << "marker before the end" << 0 << markers;
     // Bytes the last blocks do not use: libjpeg skips them after the picture.
-    QTest::newRow("data after the last blocks") << "append data" << -1 << QString();
+    QTest::newRow("data after the last blocks") << "append data" << -1 << Fallback::None;
 }
 
 void TestJpegBands::damagedFilesDecodeAsSerially()
 {
     QFETCH(QString, damage);
     QFETCH(int, inBands);
-    QFETCH(QString, reason);
+    QFETCH(Fallback, reason);
     QByteArray jpeg = Encode({QStringLiteral("-sample"), QStringLiteral("2x2"),
                               QStringLiteral("-restart"), QStringLiteral("1")});
     QVERIFY(!jpeg.isEmpty());
@@ -352,7 +350,7 @@ void TestJpegBands::damagedFilesDecodeAsSerially()
     QCOMPARE(taken->skipping, 0); // a file with markers never skips
     if (inBands >= 0)
         QCOMPARE(taken->atMarkers, inBands);
-    if (!reason.isEmpty())
+    if (reason != Fallback::None)
         QCOMPARE(CountSince(before, reason), std::uint64_t(3));
 }
 
@@ -420,8 +418,7 @@ void TestJpegBands::damagedFilesWithoutMarkersDecodeAsSerially()
     QCOMPARE(taken->atMarkers, 0);
     if (warned) {
         QCOMPARE(taken->skipping, 0);
-        QCOMPARE(CountSince(before, QStringLiteral("a warning, an error or short data in a band")),
-                 std::uint64_t(3));
+        QCOMPARE(CountSince(before, Fallback::TroubleInABand), std::uint64_t(3));
     }
 }
 
@@ -432,9 +429,9 @@ void TestJpegBands::withFewerThreadsOrCoresTheResultIsTheSame_data()
         "starts"); // threads that may start, of the seven 8 bands ask for; -1: all
     QTest::addColumn<bool>("oneCore"); // the load on one core, its bands as many as the cores
     QTest::addColumn<QString>("way");
-    QTest::addColumn<QString>("reason"); // why a load went serially
+    QTest::addColumn<Fallback>("reason"); // why a load went serially
     const QStringList restart{QStringLiteral("-restart"), QStringLiteral("1")};
-    const QString noThread = QStringLiteral("no helper thread for the bands");
+    const Fallback noThread = Fallback::NoHelperThread;
     // Bands at markers cost nothing more one after the other; skipping does.
     QTest::newRow("restart markers, no thread") << restart << 0 << false << "markers" << noThread;
     QTest::newRow("restart markers, two threads") << restart << 2 << false << "markers" << noThread;
@@ -443,7 +440,7 @@ void TestJpegBands::withFewerThreadsOrCoresTheResultIsTheSame_data()
     QTest::newRow("no markers, two threads")
         << QStringList{} << 2 << false << "skipping" << noThread;
     // Two bands at markers cost one core nothing; skipping would cost it.
-    const QString oneCore = QStringLiteral("one core for the bands");
+    const Fallback oneCore = Fallback::OneCore;
     QTest::newRow("restart markers, one core") << restart << -1 << true << "markers" << oneCore;
     QTest::newRow("no markers, one core") << QStringList{} << -1 << true << "none" << oneCore;
 }
@@ -454,7 +451,7 @@ void TestJpegBands::withFewerThreadsOrCoresTheResultIsTheSame()
     QFETCH(int, starts);
     QFETCH(bool, oneCore);
     QFETCH(QString, way);
-    QFETCH(QString, reason);
+    QFETCH(Fallback, reason);
     QTemporaryDir dir;
     const QString file = Save(dir, Encode(cjpeg));
     const Loaded serial = Load(file, 1);

@@ -5,6 +5,7 @@
 #include "BmpReader.h"
 #include "CraftedJpeg.h"
 #include "Djpeg.h"
+#include "FallbackPrinter.h"
 #include "JpegDcPreview.h"
 #include "JpegMemory.h"
 #include "JpegReader.h"
@@ -559,17 +560,17 @@ void TestPicturePreview::dcPreviewShowsWhatLibjpegShows_data()
 {
     QTest::addColumn<QByteArray>("file");
     // Why the DC preview leaves the file to libjpeg; empty where it takes it.
-    QTest::addColumn<QString>("leftBecause");
-    QTest::newRow("YCbCr, JFIF") << WithDcScan(Frame420().Jfif()) << QString();
-    QTest::newRow("grayscale") << WithDcScan(Frame420({{1, 0x11, 0}}), 0, "\1") << QString();
+    QTest::addColumn<Fallback>("leftBecause");
+    QTest::newRow("YCbCr, JFIF") << WithDcScan(Frame420().Jfif()) << Fallback::None;
+    QTest::newRow("grayscale") << WithDcScan(Frame420({{1, 0x11, 0}}), 0, "\1") << Fallback::None;
     // The colours are chosen when the first scan starts.
     QTest::newRow("Adobe transform 0 after the frame: RGB")
-        << WithDcScan(Frame420().Adobe(0)) << QString();
+        << WithDcScan(Frame420().Adobe(0)) << Fallback::None;
     QTest::newRow("ids R, G, B and a JFIF marker of 13 bytes: RGB")
         << WithDcScan(Frame420({{'R', 0x22, 0}, {'G', 0x11, 1}, {'B', 0x11, 1}}).Jfif(13), 0, "RGB")
-        << QString();
+        << Fallback::None;
     QTest::newRow("JFIF and Adobe transform 0: YCbCr")
-        << WithDcScan(Frame420().Jfif().Adobe(0)) << QString();
+        << WithDcScan(Frame420().Jfif().Adobe(0)) << Fallback::None;
     // 12 MCUs in segments of 4, the second empty: its first MCU reads zero
     // bits, which this table's all-zero code makes 5-bit differences of.
     {
@@ -579,41 +580,42 @@ void TestPicturePreview::dcPreviewShowsWhatLibjpegShows_data()
         const QByteArray segment(18, '\0'); // 4 MCUs of 6 blocks, 6 bits each
         jpeg.Scan({{1, 0x00}, {2, 0x00}, {3, 0x00}}, 0, 0, 0, 0, segment);
         jpeg.Raw(QByteArray("\xff\xd0\xff\xd1", 4) + segment);
-        QTest::newRow("an empty segment after a restart") << jpeg.End() << QString();
+        QTest::newRow("an empty segment after a restart") << jpeg.End() << Fallback::None;
     }
     {
         CraftedJpeg jpeg = Frame420();
         AcFirst(jpeg, 1, 5).Quant(0, 40); // redefined after the first scan of component 1
         QTest::newRow("quantisation latched by an AC scan before the DC")
-            << WithDcScan(jpeg) << QString();
+            << WithDcScan(jpeg) << Fallback::None;
     }
     {
         CraftedJpeg jpeg = Frame420();
         jpeg.Scan({{1, 0x00}, {2, 0x00}, {3, 0x00}}, 0, 0, 1, 0, QByteArray(8, '\x55'));
         QTest::newRow("a DC refinement before the DC")
-            << WithDcScan(jpeg, 1) << QStringLiteral("DC refinement before the DC");
+            << WithDcScan(jpeg, 1) << Fallback::DcRefinementBeforeTheDc;
     }
     // Refused by libjpeg.
     for (const auto& [name, ss, se, tables, why] :
          {std::tuple{"an AC scan to coefficient 70 before the DC", 1, 70, 0x00,
-                     "progression libjpeg refuses"},
+                     Fallback::ProgressionRefused},
           std::tuple{"an AC scan from 5 to 2 before the DC", 5, 2, 0x00,
-                     "progression libjpeg refuses"},
+                     Fallback::ProgressionRefused},
           std::tuple{"an AC scan with an undefined table before the DC", 1, 5, 0x03,
-                     "AC table undefined or bad"}}) {
+                     Fallback::BadAcTable}}) {
         CraftedJpeg jpeg = Frame420();
         AcFirst(jpeg, ss, se, tables);
-        QTest::newRow(name) << WithDcScan(jpeg) << QString::fromLatin1(why);
+        QTest::newRow(name) << WithDcScan(jpeg) << why;
     }
     QTest::newRow("4 x 4 luma in an interleaved scan")
         << WithDcScan(Frame420({{1, 0x44, 0}, {2, 0x11, 1}, {3, 0x11, 1}}))
-        << QStringLiteral("a 4 x 4 inverse DCT");
+        << Fallback::FourByFourIdct;
     QTest::newRow("a component twice in a scan")
         << Frame420().Scan({{1, 0x00}, {1, 0x00}, {3, 0x00}}, 0, 0, 0, 0, DcData(72)).End()
-        << QStringLiteral("scan component not in the frame or out of order");
+        << Fallback::ScanComponentOutOfOrder;
     // Chroma beyond a sample's range, which libjpeg-turbo's 2 x 2 inverse
     // DCT clamps (its SIMD code) where its 1 x 1 wraps.
-    QTest::newRow("4:2:0 chroma beyond the sample range") << WithDcScan(Frame420(), 9) << QString();
+    QTest::newRow("4:2:0 chroma beyond the sample range")
+        << WithDcScan(Frame420(), 9) << Fallback::None;
 }
 
 namespace {
@@ -621,7 +623,7 @@ namespace {
 // The DC preview of `file` takes it, or leaves it to libjpeg for the reason
 // given; either way the program's preview is libjpeg's, or both refuse.
 // Whether libjpeg made one.
-bool VerifyDcPreviewIsLibjpegs(const QByteArray& file, const QString& leftBecause, Bitmap& program)
+bool VerifyDcPreviewIsLibjpegs(const QByteArray& file, Fallback leftBecause, Bitmap& program)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(file.constData());
     const std::size_t size = std::size_t(file.size());
@@ -639,9 +641,9 @@ bool VerifyDcPreviewIsLibjpegs(const QByteArray& file, const QString& leftBecaus
         refusal([&] { outcome = ReadDcPreview(data, size, 1, fast, nullptr); });
     [&] {
         QVERIFY2(fastError.isEmpty(), qPrintable(fastError));
-        QCOMPARE(QString::fromLatin1(outcome.reason), leftBecause);
-        QCOMPARE(outcome.result,
-                 leftBecause.isEmpty() ? FastPathResult::Done : FastPathResult::LeftToLibjpeg);
+        QCOMPARE(outcome.reason, leftBecause);
+        QCOMPARE(outcome.result, leftBecause == Fallback::None ? FastPathResult::Done
+                                                               : FastPathResult::LeftToLibjpeg);
     }();
     const QString programError = refusal([&] { ReadJpegPreview(data, size, 1, program); });
     const QString referenceError =
@@ -665,7 +667,7 @@ QByteArray FileBytes(const QString& path)
 void TestPicturePreview::dcPreviewShowsWhatLibjpegShows()
 {
     QFETCH(QByteArray, file);
-    QFETCH(QString, leftBecause);
+    QFETCH(Fallback, leftBecause);
     Bitmap program;
     if (VerifyDcPreviewIsLibjpegs(file, leftBecause, program))
         QCOMPARE(QSize(program.Width(), program.Height()), QSize(8, 6));
@@ -674,25 +676,24 @@ void TestPicturePreview::dcPreviewShowsWhatLibjpegShows()
 void TestPicturePreview::dcPreviewTakesOnlyScanOrdersItShowsExactly_data()
 {
     QTest::addColumn<QString>("fixture");
-    QTest::addColumn<QString>("leftBecause");
+    QTest::addColumn<Fallback>("leftBecause");
     // Scans before the last component's first DC that libjpeg's preview
     // shows: at 4:2:0 the chroma's 2 x 2 inverse DCT takes AC coefficients,
     // at 4:4:4 every component's 1 x 1 takes the DC alone.
     QTest::newRow("4:2:0, a chroma AC scan before the last DC")
-        << "scans-chroma-ac-early.jpg"
-        << "AC coefficients the preview shows";
-    QTest::newRow("4:4:4, a chroma AC scan before the last DC") << "scans444-chroma-ac-early.jpg"
-                                                                << "";
-    QTest::newRow("4:2:0, a DC refined before the last DC") << "scans-dc-refined-early.jpg"
-                                                            << "a DC refinement before every DC";
-    QTest::newRow("4:4:4, a DC refined before the last DC") << "scans444-dc-refined-early.jpg"
-                                                            << "a DC refinement before every DC";
+        << "scans-chroma-ac-early.jpg" << Fallback::AcThePreviewShows;
+    QTest::newRow("4:4:4, a chroma AC scan before the last DC")
+        << "scans444-chroma-ac-early.jpg" << Fallback::None;
+    QTest::newRow("4:2:0, a DC refined before the last DC")
+        << "scans-dc-refined-early.jpg" << Fallback::DcRefinementBeforeEveryDc;
+    QTest::newRow("4:4:4, a DC refined before the last DC")
+        << "scans444-dc-refined-early.jpg" << Fallback::DcRefinementBeforeEveryDc;
 }
 
 void TestPicturePreview::dcPreviewTakesOnlyScanOrdersItShowsExactly()
 {
     QFETCH(QString, fixture);
-    QFETCH(QString, leftBecause);
+    QFETCH(Fallback, leftBecause);
     const QByteArray file = FileBytes(TestData(QStringLiteral("jpeg/") + fixture));
     QVERIFY(!file.isEmpty());
     Bitmap program;

@@ -1,0 +1,15 @@
+#pragma once
+
+// A fallback reason by its name in QCOMPARE.
+#include "FastPath.h"
+
+#include <QTest>
+
+namespace vireska {
+
+inline char* toString(Fallback reason)
+{
+    return qstrdup(FallbackName(reason));
+}
+
+} // namespace vireska
