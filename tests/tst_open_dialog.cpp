@@ -192,7 +192,8 @@ void TestOpenDialog::otherProgramsSettingsOutlastTheDialog()
     const QString written = QStringLiteral("written while the dialog was open");
     if (!settingsBefore)
         QVERIFY(RemoveQtSettings(Home()));
-    const QByteArray before = ReadQtSettings(Home());
+    // Read only where they are: on Windows a QSettings makes its key.
+    const QByteArray before = settingsBefore ? ReadQtSettings(Home()) : QByteArray();
     {
         MainWindow window;
         window.show();
@@ -202,9 +203,9 @@ void TestOpenDialog::otherProgramsSettingsOutlastTheDialog()
                 QVERIFY(WriteOtherProgramsEntry(Home(), designer, key, written));
         });
     }
+    const bool anySettings = QtSettingsExist(Home());
     const QByteArray after = ReadQtSettings(Home());
     const QString kept = ReadOtherProgramsEntry(Home(), designer, key);
-    const bool anySettings = QtSettingsExist(Home());
     // Back as the other tests and the end of the run expect them.
     QVERIFY(RemoveQtSettings(Home()) && WriteQtSettings(Home(), OtherProgramsSettings()));
     QCOMPARE(after, before);
