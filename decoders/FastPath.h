@@ -1,7 +1,7 @@
 #pragma once
 
-// How a fast path of the JPEG decoders (the restart-marker bands, the DC
-// preview) ended, and why one left a file to libjpeg's decode from the
+// How a fast path of the JPEG decoders (the bands at restart markers, the
+// skip bands, the DC preview) ended, and why one left a file to libjpeg's decode from the
 // start: the reasons are counted, so that the tests and the fuzzer can tell
 // why a file fell back, not only that its picture is the serial one.
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "JpegBands.h"
 
 #include "Bitmap.h"
+#include "Cores.h"
 #include "JpegFrame.h"
 #include "JpegMarkers.h"
 #include "JpegSkipBands.h"
-#include "Processor.h"
 #include "StopFlag.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "PictureMemory.h"
 
-#include "PagesAhead.h"
+#include "FaultPages.h"
 
 #include <cstdlib>
 #include <sys/mman.h>

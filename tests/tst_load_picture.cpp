@@ -9,6 +9,7 @@
 #include "FileDrops.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
+#include "PlatformSkips.h"
 #include "StatusBar.h"
 #include "TestData.h"
 #include "TestPrinters.h"
@@ -260,9 +261,8 @@ void TestLoadPicture::cancelledDialogChangesNothing()
 
 void TestLoadPicture::droppedNamesReachTheFileSystemAsTheyCame()
 {
-#ifdef Q_OS_WIN
-    QSKIP("Windows names are UTF-16: none is spelled in bytes that are no UTF-8");
-#endif
+    if (kWhyNoNamesInBytes)
+        QSKIP(kWhyNoNamesInBytes);
     // "zdjęcie" in Latin-2: the byte 0xea is no valid UTF-8.
     QTemporaryDir dir;
     const QByteArray name = QFile::encodeName(dir.path()) + "/zdj\xea"

@@ -14,6 +14,7 @@
 #include "PeakMemory.h"
 #include "PictureError.h"
 #include "PictureFile.h"
+#include "PlatformSkips.h"
 #include "SamePixels.h"
 #include "TestData.h"
 #include "TestPrinters.h"
@@ -410,9 +411,8 @@ void TestPicturePreview::largeBlocksAreGivenBack_data()
 
 void TestPicturePreview::largeBlocksAreGivenBack()
 {
-#ifdef Q_OS_WIN
-    QSKIP("libjpeg is a DLL on Windows: its large blocks are its own malloc's, not ours");
-#endif
+    if (kWhyNotOurLibjpegBlocks)
+        QSKIP(kWhyNotOurLibjpegBlocks);
     QFETCH(QString, how);
     QTemporaryDir dir;
     // Coefficients of 2048 x 1536 x 2 bytes a component: huge-page blocks.

@@ -1,4 +1,4 @@
-#include "Processor.h"
+#include "Cores.h"
 
 #include <algorithm>
 #include <sched.h>
