@@ -3,7 +3,8 @@
 # Where windows/wine-run.sh finds the DLLs the programs load: Qt's and
 # libjpeg's, and MinGW's runtime, as Wine paths.
 set(dll_folders ${VIRESKA_WINDOWS_PREFIX}/bin)
-foreach(dll IN LISTS VIRESKA_WINDOWS_RUNTIME)
+vireska_mingw_runtime(runtime_dlls)
+foreach(dll IN LISTS runtime_dlls)
   get_filename_component(folder ${dll} DIRECTORY)
   list(APPEND dll_folders ${folder})
 endforeach()
