@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "SampleList.h"
-#include "ViewState.h"
+#include "chart/SampleList.h"
+#include "picture/Bitmap.h"
+#include "view/ViewState.h"
 
 #include <QMainWindow>
 #include <QString>

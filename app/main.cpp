@@ -1,7 +1,7 @@
 // Vireska: examines the colours of a picture.
-#include "Application.h"
-#include "MainWindow.h"
-#include "WholeScaleFactors.h"
+#include "app/MainWindow.h"
+#include "ui/Application.h"
+#include "ui/WholeScaleFactors.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "Bitmap.h"
-#include "Canvas.h"
-#include "DefaultFont.h"
+#include "graphics/Canvas.h"
+#include "picture/Bitmap.h"
+#include "readout/DefaultFont.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "Bitmap.h"
-#include "JpegReader.h"
-#include "PictureFile.h"
-#include "PreviewPane.h"
+#include "decoders/JpegReader.h"
+#include "decoders/PictureFile.h"
+#include "picture/Bitmap.h"
+#include "ui/PreviewPane.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "Bitmap.h"
-#include "Canvas.h"
-#include "DefaultFont.h"
-#include "PictureView.h"
+#include "graphics/Canvas.h"
+#include "picture/Bitmap.h"
+#include "readout/DefaultFont.h"
+#include "view/PictureView.h"
 
 #include <memory>
 

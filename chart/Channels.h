@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Color.h"
+#include "picture/Color.h"
 
 namespace vireska {
 

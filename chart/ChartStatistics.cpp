@@ -1,4 +1,4 @@
-#include "ChartStatistics.h"
+#include "chart/ChartStatistics.h"
 
 namespace vireska {
 

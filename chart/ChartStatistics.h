@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Channels.h"
-#include "SampleList.h"
+#include "chart/Channels.h"
+#include "chart/SampleList.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "RenderChart.h"
+#include "chart/RenderChart.h"
 
-#include "Bitmap.h"
-#include "Canvas.h"
-#include "ChartStatistics.h"
-#include "ReadoutBox.h"
+#include "chart/ChartStatistics.h"
+#include "graphics/Canvas.h"
+#include "picture/Bitmap.h"
+#include "readout/ReadoutBox.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleList.h"
+#include "chart/SampleList.h"
 
 namespace vireska {
 

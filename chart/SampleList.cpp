@@ -1,4 +1,4 @@
-#include "SampleList.h"
+#include "chart/SampleList.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Channels.h"
+#include "chart/Channels.h"
 
 #include <array>
 #include <cstddef>

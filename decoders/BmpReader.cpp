@@ -1,9 +1,9 @@
-#include "BmpReader.h"
+#include "decoders/BmpReader.h"
 
-#include "Bitmap.h"
-#include "InputFile.h"
-#include "PictureError.h"
-#include "StopFlag.h"
+#include "decoders/StopFlag.h"
+#include "picture/Bitmap.h"
+#include "picture/InputFile.h"
+#include "picture/PictureError.h"
 
 #include <algorithm>
 #include <array>

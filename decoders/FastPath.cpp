@@ -1,4 +1,4 @@
-#include "FastPath.h"
+#include "decoders/FastPath.h"
 
 #include <array>
 #include <atomic>

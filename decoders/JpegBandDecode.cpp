@@ -1,6 +1,6 @@
-#include "JpegBandDecode.h"
+#include "decoders/JpegBandDecode.h"
 
-#include "Bitmap.h"
+#include "picture/Bitmap.h"
 
 #include <algorithm>
 

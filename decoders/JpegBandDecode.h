@@ -2,8 +2,8 @@
 
 // What both kinds of JPEG bands share: one band's rows decoded by a
 // decompressor of its own, set up as the file's, and the threads they run on.
-#include "JpegLibrary.h"
-#include "RowsDone.h"
+#include "decoders/JpegLibrary.h"
+#include "picture/RowsDone.h"
 
 #include <atomic>
 #include <thread>

@@ -1,11 +1,11 @@
-#include "JpegBands.h"
+#include "decoders/JpegBands.h"
 
-#include "Bitmap.h"
-#include "Cores.h"
-#include "JpegFrame.h"
-#include "JpegMarkers.h"
-#include "JpegSkipBands.h"
-#include "StopFlag.h"
+#include "decoders/JpegFrame.h"
+#include "decoders/JpegMarkers.h"
+#include "decoders/JpegSkipBands.h"
+#include "decoders/StopFlag.h"
+#include "picture/Bitmap.h"
+#include "picture/Cores.h"
 
 #include <algorithm>
 #include <array>

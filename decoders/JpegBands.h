@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FastPath.h"
-#include "JpegBytes.h"
-#include "JpegLibrary.h"
-#include "RowsDone.h"
+#include "decoders/FastPath.h"
+#include "decoders/JpegBytes.h"
+#include "decoders/JpegLibrary.h"
+#include "picture/RowsDone.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "JpegBytes.h"
+#include "decoders/JpegBytes.h"
 
-#include "InputFile.h"
+#include "picture/InputFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "JpegDcPreview.h"
+#include "decoders/JpegDcPreview.h"
 
-#include "Bitmap.h"
-#include "JpegFrame.h"
-#include "JpegHuffman.h"
-#include "JpegMarkers.h"
-#include "JpegStream.h"
-#include "PictureError.h"
-#include "StopFlag.h"
+#include "decoders/JpegFrame.h"
+#include "decoders/JpegHuffman.h"
+#include "decoders/JpegMarkers.h"
+#include "decoders/JpegStream.h"
+#include "decoders/StopFlag.h"
+#include "picture/Bitmap.h"
+#include "picture/PictureError.h"
 
 #include <algorithm>
 #include <array>

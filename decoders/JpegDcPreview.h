@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FastPath.h"
+#include "decoders/FastPath.h"
 
 #include <atomic>
 #include <cstddef>

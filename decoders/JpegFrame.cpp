@@ -1,6 +1,6 @@
-#include "JpegFrame.h"
+#include "decoders/JpegFrame.h"
 
-#include "JpegMarkers.h"
+#include "decoders/JpegMarkers.h"
 
 #include <algorithm>
 

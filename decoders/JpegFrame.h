@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JpegBytes.h"
-#include "JpegStream.h"
+#include "decoders/JpegBytes.h"
+#include "decoders/JpegStream.h"
 
 #include <cstdint>
 #include <optional>

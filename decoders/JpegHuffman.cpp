@@ -1,6 +1,6 @@
-#include "JpegHuffman.h"
+#include "decoders/JpegHuffman.h"
 
-#include "JpegMarkers.h"
+#include "decoders/JpegMarkers.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 // Huffman decoding of entropy-coded data, as libjpeg's jdhuff does it: the
 // tables, the bit reader over a stream, and symbol decoding, with the end of
 // the data and markers handled the way libjpeg handles them.
-#include "JpegStream.h"
+#include "decoders/JpegStream.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "JpegLibrary.h"
+#include "decoders/JpegLibrary.h"
 
-#include "Bitmap.h"
-#include "StopFlag.h"
+#include "decoders/StopFlag.h"
+#include "picture/Bitmap.h"
 
 namespace vireska {
 

@@ -2,7 +2,7 @@
 
 // What the JPEG loaders share of libjpeg: its error handling turned into
 // ours, the output settings, the row loop and the CMYK conversion.
-#include "RowsDone.h"
+#include "picture/RowsDone.h"
 
 #include <atomic>
 #include <csetjmp>

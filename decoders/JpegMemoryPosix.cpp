@@ -2,9 +2,9 @@
 // manager meant to be replaced per platform. The library calls them through
 // its PLT, so these definitions, exported from the program, take the place
 // of its own (plain malloc and free).
-#include "JpegMemory.h"
+#include "decoders/JpegMemory.h"
 
-#include "PictureMemory.h"
+#include "picture/PictureMemory.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // libjpeg is a DLL on Windows: its calls to its own memory functions stay
 // inside it, so its large blocks come from its own malloc and none are ours.
-#include "JpegMemory.h"
+#include "decoders/JpegMemory.h"
 
 namespace vireska {
 

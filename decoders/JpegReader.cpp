@@ -1,13 +1,13 @@
-#include "JpegReader.h"
+#include "decoders/JpegReader.h"
 
-#include "Bitmap.h"
-#include "InputFile.h"
-#include "JpegBands.h"
-#include "JpegDcPreview.h"
-#include "JpegLibrary.h"
-#include "JpegSource.h"
-#include "PictureError.h"
-#include "StopFlag.h"
+#include "decoders/JpegBands.h"
+#include "decoders/JpegDcPreview.h"
+#include "decoders/JpegLibrary.h"
+#include "decoders/JpegSource.h"
+#include "decoders/StopFlag.h"
+#include "picture/Bitmap.h"
+#include "picture/InputFile.h"
+#include "picture/PictureError.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,8 +1,8 @@
-#include "JpegSkipBands.h"
+#include "decoders/JpegSkipBands.h"
 
-#include "Bitmap.h"
-#include "JpegSource.h"
-#include "StopFlag.h"
+#include "decoders/JpegSource.h"
+#include "decoders/StopFlag.h"
+#include "picture/Bitmap.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FastPath.h"
-#include "JpegBandDecode.h"
-#include "JpegBytes.h"
-#include "RowsDone.h"
+#include "decoders/FastPath.h"
+#include "decoders/JpegBandDecode.h"
+#include "decoders/JpegBytes.h"
+#include "picture/RowsDone.h"
 
 #include <cstdint>
 

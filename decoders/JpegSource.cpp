@@ -1,7 +1,7 @@
-#include "JpegSource.h"
+#include "decoders/JpegSource.h"
 
-#include "JpegMarkers.h"
-#include "StopFlag.h"
+#include "decoders/JpegMarkers.h"
+#include "decoders/StopFlag.h"
 
 namespace vireska {
 

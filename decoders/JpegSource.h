@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JpegBytes.h"
-#include "JpegLibrary.h"
+#include "decoders/JpegBytes.h"
+#include "decoders/JpegLibrary.h"
 
 #include <atomic>
 #include <cstdint>

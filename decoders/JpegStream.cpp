@@ -1,7 +1,7 @@
-#include "JpegStream.h"
+#include "decoders/JpegStream.h"
 
-#include "JpegMarkers.h"
-#include "StopFlag.h"
+#include "decoders/JpegMarkers.h"
+#include "decoders/StopFlag.h"
 
 namespace vireska {
 

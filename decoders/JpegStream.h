@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JpegBytes.h"
-#include "JpegMarkers.h"
+#include "decoders/JpegBytes.h"
+#include "decoders/JpegMarkers.h"
 
 #include <atomic>
 #include <cstddef>

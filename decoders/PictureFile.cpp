@@ -1,9 +1,9 @@
-#include "PictureFile.h"
+#include "decoders/PictureFile.h"
 
-#include "BmpReader.h"
-#include "InputFile.h"
-#include "JpegMarkers.h"
-#include "JpegReader.h"
+#include "decoders/BmpReader.h"
+#include "decoders/JpegMarkers.h"
+#include "decoders/JpegReader.h"
+#include "picture/InputFile.h"
 
 namespace vireska {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowsDone.h"
+#include "picture/RowsDone.h"
 
 #include <atomic>
 #include <cstdio>

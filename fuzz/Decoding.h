@@ -2,8 +2,8 @@
 
 // What both fuzz targets do with an input: decode it into a fresh picture,
 // where the decoder's refusals are expected and anything else is a finding.
-#include "Bitmap.h"
-#include "PictureError.h"
+#include "picture/Bitmap.h"
+#include "picture/PictureError.h"
 
 template <class Decode> void DecodeExpectingRefusals(Decode decode)
 {

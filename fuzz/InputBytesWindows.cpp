@@ -1,6 +1,6 @@
-#include "InputBytes.h"
+#include "fuzz/InputBytes.h"
 
-#include "WideNames.h"
+#include "picture/WideNames.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes through the bitmap reader, the picture and the
 // preview (which reads from a file: an in-memory one here).
-#include "BmpReader.h"
-#include "Decoding.h"
-#include "InputBytes.h"
+#include "decoders/BmpReader.h"
+#include "fuzz/Decoding.h"
+#include "fuzz/InputBytes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes through the JPEG decoder, the picture and the
 // preview.
-#include "Decoding.h"
-#include "JpegDcPreview.h"
-#include "JpegReader.h"
+#include "decoders/JpegDcPreview.h"
+#include "decoders/JpegReader.h"
+#include "fuzz/Decoding.h"
 
 #include <cstddef>
 #include <cstdint>

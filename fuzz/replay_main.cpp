@@ -1,7 +1,7 @@
 // Runs a fuzz target over every file named on the command line or found in a
 // folder named there, so that the corpora are replayed without libFuzzer,
 // and tells why the JPEG fast paths left inputs to libjpeg, how often.
-#include "FastPath.h"
+#include "decoders/FastPath.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "BitmapImage.h"
+#include "graphics/BitmapImage.h"
 
 namespace vireska {
 

@@ -1,6 +1,6 @@
-#include "Canvas.h"
+#include "graphics/Canvas.h"
 
-#include "Bitmap.h"
+#include "picture/Bitmap.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "NamedColors.h"
+#include "graphics/NamedColors.h"
+#include "picture/Bitmap.h"
 
 #include <QFont>
 #include <QString>

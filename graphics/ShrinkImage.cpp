@@ -1,4 +1,4 @@
-#include "ShrinkImage.h"
+#include "graphics/ShrinkImage.h"
 
 #include <algorithm>
 #include <vector>

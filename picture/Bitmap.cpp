@@ -1,6 +1,6 @@
-#include "Bitmap.h"
+#include "picture/Bitmap.h"
 
-#include "PictureError.h"
+#include "picture/PictureError.h"
 
 #include <algorithm>
 #include <cstring>

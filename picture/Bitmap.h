@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Color.h"
-#include "PictureMemory.h"
+#include "picture/Color.h"
+#include "picture/PictureMemory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Cores.h"
+#include "picture/Cores.h"
 
 #include <algorithm>
 #include <bit>

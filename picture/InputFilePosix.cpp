@@ -1,6 +1,6 @@
-#include "InputFile.h"
+#include "picture/InputFile.h"
 
-#include "PictureError.h"
+#include "picture/PictureError.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "InputFile.h"
+#include "picture/InputFile.h"
 
-#include "PictureError.h"
-#include "WideNames.h"
+#include "picture/PictureError.h"
+#include "picture/WideNames.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "PictureMemory.h"
+#include "picture/PictureMemory.h"
 
-#include "FaultPages.h"
+#include "picture/FaultPages.h"
 
 #include <malloc.h>
 #include <windows.h>

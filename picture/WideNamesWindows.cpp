@@ -1,4 +1,4 @@
-#include "WideNames.h"
+#include "picture/WideNames.h"
 
 #include <windows.h>
 

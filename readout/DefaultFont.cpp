@@ -1,6 +1,6 @@
-#include "DefaultFont.h"
+#include "readout/DefaultFont.h"
 
-#include "ReadoutBox.h"
+#include "readout/ReadoutBox.h"
 
 #include <QCoreApplication>
 #include <QDir>

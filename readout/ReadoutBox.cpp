@@ -1,4 +1,4 @@
-#include "ReadoutBox.h"
+#include "readout/ReadoutBox.h"
 
 #include <QFontMetrics>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Canvas.h"
+#include "graphics/Canvas.h"
 
 #include <QFont>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Captures every message box instead of showing it, for as long as it lives.
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QString>
 #include <QStringList>

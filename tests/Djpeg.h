@@ -1,8 +1,8 @@
 #pragma once
 
 // djpeg's decode of a JPEG file, the reference the loaders must equal.
-#include "Bitmap.h"
-#include "Color.h"
+#include "picture/Bitmap.h"
+#include "picture/Color.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #pragma once
 
 // A fallback reason by its name in QCOMPARE.
-#include "FastPath.h"
+#include "decoders/FastPath.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 
 // A load's outcome as the file tests check it: the error it gave, and a
 // load that met another program's hold on the file.
-#include "Bitmap.h"
-#include "PictureFile.h"
-#include "SamePixels.h"
+#include "decoders/PictureFile.h"
+#include "picture/Bitmap.h"
+#include "tests/SamePixels.h"
 
 #include <QString>
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Whether two bitmaps hold the same pixels: size, format and every stored byte.
-#include "Bitmap.h"
+#include "picture/Bitmap.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Readable failure messages for our value types in QCOMPARE.
-#include "Color.h"
+#include "picture/Color.h"
 
 #include <QTest>
 

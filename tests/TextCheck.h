@@ -2,9 +2,9 @@
 
 // Whether a bitmap shows a text, written with the canvas's default font on a
 // white box at (x, y): compared pixel by pixel, up to column `stopX`.
-#include "Bitmap.h"
-#include "Canvas.h"
-#include "DefaultFont.h"
+#include "graphics/Canvas.h"
+#include "picture/Bitmap.h"
+#include "readout/DefaultFont.h"
 
 #include <QFontMetrics>
 #include <QString>

@@ -2,9 +2,9 @@
 
 // The main window's widgets, found as anyone outside the window finds them:
 // by their object names.
-#include "BitmapWidget.h"
-#include "MainWindow.h"
-#include "StatusBar.h"
+#include "app/MainWindow.h"
+#include "ui/BitmapWidget.h"
+#include "ui/StatusBar.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,8 +1,8 @@
 // The application object's last line of defence: an exception escaping any
 // event handler is reported and the event loop goes on.
-#include "Application.h"
-#include "BoxCapture.h"
-#include "PictureError.h"
+#include "picture/PictureError.h"
+#include "tests/BoxCapture.h"
+#include "ui/Application.h"
 
 #include <QEvent>
 #include <QTest>

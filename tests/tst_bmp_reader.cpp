@@ -1,11 +1,11 @@
 // The bitmap reader against BMP Suite: good files equal their references,
 // questionable ones decode sensibly or fail clearly, bad ones never crash.
-#include "Bitmap.h"
-#include "BmpReader.h"
-#include "PictureError.h"
-#include "SamePixels.h"
-#include "TestData.h"
-#include "TestPrinters.h"
+#include "decoders/BmpReader.h"
+#include "picture/Bitmap.h"
+#include "picture/PictureError.h"
+#include "tests/SamePixels.h"
+#include "tests/TestData.h"
+#include "tests/TestPrinters.h"
 
 #include <QFile>
 #include <QImage>

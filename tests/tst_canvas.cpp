@@ -1,9 +1,9 @@
 // Pixel-exact checks of the drawing surface on small bitmaps.
-#include "Bitmap.h"
-#include "Canvas.h"
-#include "Color.h"
-#include "DefaultFont.h"
-#include "TestPrinters.h"
+#include "graphics/Canvas.h"
+#include "picture/Bitmap.h"
+#include "picture/Color.h"
+#include "readout/DefaultFont.h"
+#include "tests/TestPrinters.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The numbers the chart derives from the samples.
-#include "ChartStatistics.h"
-#include "SampleList.h"
+#include "chart/ChartStatistics.h"
+#include "chart/SampleList.h"
 
 #include <QTest>
 

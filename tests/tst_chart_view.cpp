@@ -1,12 +1,12 @@
 // The chart view without a window: its cursor follows the mouse, reads out
 // the sample the chart shows there, and it draws the chart for the samples
 // as they are.
-#include "Bitmap.h"
-#include "Canvas.h"
-#include "ChartView.h"
-#include "DefaultFont.h"
-#include "RenderChart.h"
-#include "SamePixels.h"
+#include "chart/RenderChart.h"
+#include "graphics/Canvas.h"
+#include "picture/Bitmap.h"
+#include "readout/DefaultFont.h"
+#include "tests/SamePixels.h"
+#include "view/ChartView.h"
 
 #include <QTest>
 

@@ -3,10 +3,10 @@
 // the selection at once and every photo's preview comes. Run by
 // e2e/run_dialog_keys.sh, which starts the X server and gives the folder;
 // the times it prints are what bench/dialog_previews.sh sums up.
-#include "MainWindow.h"
-#include "PreviewPane.h"
-#include "UserFolders.h"
-#include "WindowParts.h"
+#include "app/MainWindow.h"
+#include "tests/UserFolders.h"
+#include "tests/WindowParts.h"
+#include "ui/PreviewPane.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,13 +1,13 @@
 // The real window at a display scale factor (QT_SCALE_FACTOR, set by CTest):
 // every bitmap pixel is one equal square block of device pixels, and the
 // pixel under any device position of the pointer is the one handled.
-#include "BitmapWidget.h"
-#include "Canvas.h"
-#include "MainWindow.h"
-#include "StatusBar.h"
-#include "TestPrinters.h"
-#include "WholeScaleFactors.h"
-#include "WindowParts.h"
+#include "app/MainWindow.h"
+#include "graphics/Canvas.h"
+#include "tests/TestPrinters.h"
+#include "tests/WindowParts.h"
+#include "ui/BitmapWidget.h"
+#include "ui/StatusBar.h"
+#include "ui/WholeScaleFactors.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,13 +3,13 @@
 // it goes: no handler fails, the samples only grow, every press adds exactly
 // the samples it should, and the view always shows the picture at its offset.
 // VIRESKA_MONKEY_SEED picks another run; a failure names its seed.
-#include "BitmapWidget.h"
-#include "BoxCapture.h"
-#include "FileDrops.h"
-#include "MainWindow.h"
-#include "PictureView.h"
-#include "TestData.h"
-#include "WindowParts.h"
+#include "app/MainWindow.h"
+#include "tests/BoxCapture.h"
+#include "tests/FileDrops.h"
+#include "tests/TestData.h"
+#include "tests/WindowParts.h"
+#include "ui/BitmapWidget.h"
+#include "view/PictureView.h"
 
 #include <QApplication>
 #include <QFile>

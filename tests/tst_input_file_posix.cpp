@@ -1,11 +1,11 @@
 // Opening files on Linux: special files refused at once, names in any
 // encoding, and a file another program holds a lease on.
-#include "Bitmap.h"
-#include "LoadOutcome.h"
-#include "PictureFile.h"
-#include "SamePixels.h"
-#include "TestData.h"
-#include "TestPrinters.h"
+#include "decoders/PictureFile.h"
+#include "picture/Bitmap.h"
+#include "tests/LoadOutcome.h"
+#include "tests/SamePixels.h"
+#include "tests/TestData.h"
+#include "tests/TestPrinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>

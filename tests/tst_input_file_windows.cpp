@@ -1,12 +1,12 @@
 // Opening files on Windows: devices, pipes and folders refused at once,
 // names in any script, and a file another program holds open without
 // sharing it.
-#include "Bitmap.h"
-#include "LoadOutcome.h"
-#include "PictureFile.h"
-#include "SamePixels.h"
-#include "TestData.h"
-#include "TestPrinters.h"
+#include "decoders/PictureFile.h"
+#include "picture/Bitmap.h"
+#include "tests/LoadOutcome.h"
+#include "tests/SamePixels.h"
+#include "tests/TestData.h"
+#include "tests/TestPrinters.h"
 
 #include <QDir>
 #include <QFile>

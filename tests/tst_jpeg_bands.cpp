@@ -2,17 +2,17 @@
 // by skipping to each band's rows: the same pixels and the same errors as
 // the decode from start to end, whatever the sampling, the interval, the
 // picture's size or the damage.
-#include "Bitmap.h"
-#include "Djpeg.h"
-#include "FailingThreadStart.h"
-#include "FallbackPrinter.h"
-#include "FastPath.h"
-#include "JpegReader.h"
-#include "JpegScans.h"
-#include "JpegSkipBands.h"
 #include "OneCore.h"
-#include "SamePixels.h"
-#include "TestData.h"
+#include "decoders/FastPath.h"
+#include "decoders/JpegReader.h"
+#include "decoders/JpegSkipBands.h"
+#include "picture/Bitmap.h"
+#include "tests/Djpeg.h"
+#include "tests/FallbackPrinter.h"
+#include "tests/JpegScans.h"
+#include "tests/SamePixels.h"
+#include "tests/TestData.h"
+#include "tests/shims/FailingThreadStart.h"
 
 #include <QFile>
 #include <QHash>

@@ -2,18 +2,18 @@
 // a load resets, keeps and leaves behind when it fails.
 #define QTEST_QPA_MOUSE_HANDLING // mouse events through the window system, as real ones
 
-#include "BitmapImage.h"
-#include "BitmapWidget.h"
-#include "BmpReader.h"
-#include "BoxCapture.h"
-#include "FileDrops.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
 #include "PlatformSkips.h"
-#include "StatusBar.h"
-#include "TestData.h"
-#include "TestPrinters.h"
-#include "WindowParts.h"
+#include "app/MainWindow.h"
+#include "decoders/BmpReader.h"
+#include "graphics/BitmapImage.h"
+#include "tests/BoxCapture.h"
+#include "tests/FileDrops.h"
+#include "tests/TestData.h"
+#include "tests/TestPrinters.h"
+#include "tests/WindowParts.h"
+#include "ui/BitmapWidget.h"
+#include "ui/MessageBox.h"
+#include "ui/StatusBar.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,15 +1,15 @@
 // Loading many files in one run, and running out of memory: the program
 // keeps working, shows an error for every bad file, and holds no more memory
 // than the picture it shows.
-#include "BoxCapture.h"
-#include "FileDrops.h"
-#include "JpegReader.h"
-#include "JpegScans.h"
-#include "JpegSkipBands.h"
-#include "MainWindow.h"
 #include "PeakMemory.h"
-#include "PictureFile.h"
-#include "TestData.h"
+#include "app/MainWindow.h"
+#include "decoders/JpegReader.h"
+#include "decoders/JpegSkipBands.h"
+#include "decoders/PictureFile.h"
+#include "tests/BoxCapture.h"
+#include "tests/FileDrops.h"
+#include "tests/JpegScans.h"
+#include "tests/TestData.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,16 +3,16 @@
 // Mouse events go through the window system layer, as real ones do, so that
 // scaling and grabs apply.
 #define QTEST_QPA_MOUSE_HANDLING
-#include "BitmapWidget.h"
-#include "BoxCapture.h"
-#include "Canvas.h"
-#include "FileDrops.h"
-#include "MainWindow.h"
-#include "MessageBox.h"
-#include "PictureError.h"
-#include "StatusBar.h"
-#include "TestPrinters.h"
-#include "WindowParts.h"
+#include "app/MainWindow.h"
+#include "graphics/Canvas.h"
+#include "picture/PictureError.h"
+#include "tests/BoxCapture.h"
+#include "tests/FileDrops.h"
+#include "tests/TestPrinters.h"
+#include "tests/WindowParts.h"
+#include "ui/BitmapWidget.h"
+#include "ui/MessageBox.h"
+#include "ui/StatusBar.h"
 
 #include <QApplication>
 #include <QFontInfo>

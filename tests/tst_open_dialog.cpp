@@ -4,13 +4,13 @@
 // registry on Windows). The program runs with folders of its own, made
 // before the application object, and Qt's settings hold those of "another
 // Qt program": the list view and earlier folders.
-#include "FileDrops.h"
-#include "MainWindow.h"
-#include "PreviewPane.h"
 #include "QtSettingsStore.h"
-#include "TestData.h"
-#include "UserFolders.h"
-#include "WindowParts.h"
+#include "app/MainWindow.h"
+#include "tests/FileDrops.h"
+#include "tests/TestData.h"
+#include "tests/UserFolders.h"
+#include "tests/WindowParts.h"
+#include "ui/PreviewPane.h"
 
 #include <QApplication>
 #include <QDir>

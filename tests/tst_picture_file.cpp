@@ -1,14 +1,14 @@
 // Loading picture files: the extension rule and the JPEG decoder, checked
 // against djpeg on this machine.
-#include "Bitmap.h"
-#include "Djpeg.h"
-#include "FailingThreadStart.h"
-#include "LoadOutcome.h"
-#include "PictureError.h"
-#include "PictureFile.h"
-#include "SamePixels.h"
-#include "TestData.h"
-#include "TestPrinters.h"
+#include "decoders/PictureFile.h"
+#include "picture/Bitmap.h"
+#include "picture/PictureError.h"
+#include "tests/Djpeg.h"
+#include "tests/LoadOutcome.h"
+#include "tests/SamePixels.h"
+#include "tests/TestData.h"
+#include "tests/TestPrinters.h"
+#include "tests/shims/FailingThreadStart.h"
 
 #include <QDir>
 #include <QFile>

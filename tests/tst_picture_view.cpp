@@ -1,12 +1,12 @@
 // The picture view with its sampling gestures, on small bitmaps.
-#include "Bitmap.h"
-#include "BitmapImage.h"
-#include "Canvas.h"
-#include "DefaultFont.h"
-#include "PictureView.h"
-#include "SampleList.h"
-#include "TestPrinters.h"
-#include "TextCheck.h"
+#include "chart/SampleList.h"
+#include "graphics/BitmapImage.h"
+#include "graphics/Canvas.h"
+#include "picture/Bitmap.h"
+#include "readout/DefaultFont.h"
+#include "tests/TestPrinters.h"
+#include "tests/TextCheck.h"
+#include "view/PictureView.h"
 
 #include <QGuiApplication>
 #include <QTest>

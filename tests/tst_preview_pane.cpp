@@ -1,13 +1,13 @@
 // The open dialog's preview pane: made on a worker, the newest selection
 // wins, unreadable files show that they have no preview.
-#include "Bitmap.h"
-#include "DetachedWork.h"
-#include "FailingThreadStart.h"
 #include "NotARegularFile.h"
 #include "PeakMemory.h"
-#include "PreviewPane.h"
-#include "TestData.h"
 #include "ThreadLimit.h"
+#include "picture/Bitmap.h"
+#include "tests/TestData.h"
+#include "tests/shims/FailingThreadStart.h"
+#include "ui/DetachedWork.h"
+#include "ui/PreviewPane.h"
 
 #include <QApplication>
 #include <QBuffer>

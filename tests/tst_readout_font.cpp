@@ -1,11 +1,11 @@
 // The read-out texts fit their boxes in the face the program picks, whatever
 // fonts the machine has: run once with this machine's fonts and once with
 // DejaVu Sans alone (VIRESKA_EXPECT_PLAIN_FACE).
-#include "Bitmap.h"
-#include "Canvas.h"
-#include "DefaultFont.h"
-#include "ReadoutBox.h"
-#include "TestPrinters.h"
+#include "graphics/Canvas.h"
+#include "picture/Bitmap.h"
+#include "readout/DefaultFont.h"
+#include "readout/ReadoutBox.h"
+#include "tests/TestPrinters.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

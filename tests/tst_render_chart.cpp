@@ -1,12 +1,12 @@
 // The chart, pixel by pixel at the documented coordinates.
-#include "Bitmap.h"
-#include "BitmapImage.h"
-#include "Canvas.h"
-#include "ChartStatistics.h"
-#include "DefaultFont.h"
-#include "RenderChart.h"
-#include "TestPrinters.h"
-#include "TextCheck.h"
+#include "chart/ChartStatistics.h"
+#include "chart/RenderChart.h"
+#include "graphics/BitmapImage.h"
+#include "graphics/Canvas.h"
+#include "picture/Bitmap.h"
+#include "readout/DefaultFont.h"
+#include "tests/TestPrinters.h"
+#include "tests/TextCheck.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

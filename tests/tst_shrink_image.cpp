@@ -1,6 +1,6 @@
 // Shrinking an image to fit a square: each pixel the average of the area it
 // covers, the aspect kept, done on the calling thread.
-#include "ShrinkImage.h"
+#include "graphics/ShrinkImage.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "SystemFiles.h"
+#include "tools/SystemFiles.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "SystemFiles.h"
+#include "tools/SystemFiles.h"
 
-#include "WideNames.h"
+#include "picture/WideNames.h"
 
 #include <io.h>
 #include <windows.h>

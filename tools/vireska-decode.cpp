@@ -3,10 +3,10 @@
 // blue); without OUT it only loads it, so that a whole-process timing
 // measures the load alone. On failure prints the program's error text to
 // stderr, leaves no output behind, and exits 1.
-#include "Bitmap.h"
-#include "PictureFile.h"
-#include "RowsDone.h"
-#include "SystemFiles.h"
+#include "decoders/PictureFile.h"
+#include "picture/Bitmap.h"
+#include "picture/RowsDone.h"
+#include "tools/SystemFiles.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "BitmapWidget.h"
+#include "ui/BitmapWidget.h"
 
-#include "BitmapImage.h"
-#include "DefaultFont.h"
-#include "WindowPointer.h"
+#include "graphics/BitmapImage.h"
+#include "readout/DefaultFont.h"
+#include "ui/WindowPointer.h"
 
 #include <QMouseEvent>
 #include <QPainter>

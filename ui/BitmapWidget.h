@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "Canvas.h"
+#include "graphics/Canvas.h"
+#include "picture/Bitmap.h"
 
 #include <QWidget>
 

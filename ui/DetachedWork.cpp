@@ -1,4 +1,4 @@
-#include "DetachedWork.h"
+#include "ui/DetachedWork.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "FileDrop.h"
+#include "ui/FileDrop.h"
 
-#include "FileName.h"
+#include "ui/FileName.h"
 
 #include <QByteArray>
 #include <QMimeData>

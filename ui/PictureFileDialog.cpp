@@ -1,7 +1,7 @@
-#include "PictureFileDialog.h"
+#include "ui/PictureFileDialog.h"
 
-#include "DialogSettings.h"
-#include "PreviewPane.h"
+#include "ui/DialogSettings.h"
+#include "ui/PreviewPane.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,12 +1,12 @@
-#include "PreviewPane.h"
+#include "ui/PreviewPane.h"
 
-#include "Bitmap.h"
-#include "BitmapImage.h"
-#include "DetachedWork.h"
-#include "FileName.h"
-#include "InputFile.h"
-#include "PictureFile.h"
-#include "ShrinkImage.h"
+#include "decoders/PictureFile.h"
+#include "graphics/BitmapImage.h"
+#include "graphics/ShrinkImage.h"
+#include "picture/Bitmap.h"
+#include "picture/InputFile.h"
+#include "ui/DetachedWork.h"
+#include "ui/FileName.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "WholeScaleFactors.h"
+#include "ui/WholeScaleFactors.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

@@ -1,4 +1,4 @@
-#include "WindowPointer.h"
+#include "ui/WindowPointer.h"
 
 #include <QMouseEvent>
 #include <QWidget>

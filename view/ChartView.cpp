@@ -1,8 +1,8 @@
-#include "ChartView.h"
+#include "view/ChartView.h"
 
-#include "Bitmap.h"
-#include "ChartStatistics.h"
-#include "RenderChart.h"
+#include "chart/ChartStatistics.h"
+#include "chart/RenderChart.h"
+#include "picture/Bitmap.h"
 
 namespace vireska {
 

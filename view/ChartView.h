@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Canvas.h"
-#include "SampleList.h"
+#include "chart/SampleList.h"
+#include "graphics/Canvas.h"
 
 #include <QSize>
 

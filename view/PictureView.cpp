@@ -1,7 +1,7 @@
-#include "PictureView.h"
+#include "view/PictureView.h"
 
-#include "Bitmap.h"
-#include "ReadoutBox.h"
+#include "picture/Bitmap.h"
+#include "readout/ReadoutBox.h"
 
 namespace vireska {
 

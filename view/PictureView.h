@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Canvas.h"
-#include "Color.h"
-#include "ViewState.h"
+#include "graphics/Canvas.h"
+#include "picture/Color.h"
+#include "view/ViewState.h"
 
 #include <QString>
 #include <Qt>

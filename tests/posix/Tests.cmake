@@ -18,7 +18,6 @@ endif()
 
 # vireska-decode with every thread start refused, preloaded: the same output.
 add_library(failing_thread_start SHARED shims/FailingThreadStart.cpp shims/FailingThreadStartPosix.cpp)
-target_include_directories(failing_thread_start PRIVATE shims)
 target_link_libraries(failing_thread_start PRIVATE ${CMAKE_DL_LIBS})
 set_target_properties(failing_thread_start PROPERTIES AUTOMOC OFF)
 add_test(NAME decode_without_threads

@@ -4,8 +4,8 @@
 // Linux), it fails while VIRESKA_FAIL_THREADS is in the environment. A test
 // may also let a number of threads start and refuse the rest.
 // Otherwise it passes the call on to the system's (ThreadStartShim.h).
-#include "FailingThreadStart.h"
-#include "ThreadStartShim.h"
+#include "tests/shims/FailingThreadStart.h"
+#include "tests/shims/ThreadStartShim.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "ThreadStartShim.h"
+#include "tests/shims/ThreadStartShim.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // With libstdc++ linked into the test program, std::thread's calls reach
 // the shim's pthread_create first; the real one is winpthreads' DLL's.
-#include "ThreadStartShim.h"
+#include "tests/shims/ThreadStartShim.h"
 
 #include <windows.h>
 
