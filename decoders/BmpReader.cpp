@@ -17,11 +17,14 @@ namespace vireska {
 
 namespace {
 
-constexpr std::uint32_t BI_RGB = 0;
-constexpr std::uint32_t BI_RLE8 = 1;
-constexpr std::uint32_t BI_RLE4 = 2;
-constexpr std::uint32_t BI_BITFIELDS = 3;
-constexpr std::uint32_t BI_ALPHABITFIELDS = 6;
+// How a bitmap's pixels are stored, as its header says (Compression::Rgb and so on).
+enum class Compression : std::uint32_t {
+    Rgb = 0,
+    Rle8 = 1,
+    Rle4 = 2,
+    Bitfields = 3,
+    AlphaBitfields = 6,
+};
 
 [[noreturn]] void Invalid()
 {
@@ -114,7 +117,7 @@ struct Header {
     std::int64_t width = 0;
     std::int64_t height = 0; // negative: top-down
     std::uint32_t bitCount = 0;
-    std::uint32_t compression = BI_RGB;
+    Compression compression = Compression::Rgb;
     std::uint32_t colorsUsed = 0;
     std::array<std::uint32_t, 3> masks{};
     bool hasMasks = false;
@@ -149,11 +152,13 @@ Header ReadHeader(const Bytes& b)
         if (b.U16(26) != 1)
             Invalid();
         h.bitCount = b.U16(28);
-        h.compression = hs >= 20 ? b.U32(30) : BI_RGB;
+        h.compression = hs >= 20 ? Compression(b.U32(30)) : Compression::Rgb;
         h.colorsUsed = hs >= 36 ? b.U32(46) : 0;
-        if (os2 && h.compression != BI_RGB && h.compression != BI_RLE8 && h.compression != BI_RLE4)
+        if (os2 && h.compression != Compression::Rgb && h.compression != Compression::Rle8 &&
+            h.compression != Compression::Rle4)
             Invalid(); // OS/2's Huffman and RLE24 are not supported
-        if (h.compression == BI_BITFIELDS || h.compression == BI_ALPHABITFIELDS) {
+        if (h.compression == Compression::Bitfields ||
+            h.compression == Compression::AlphaBitfields) {
             // The masks are part of the larger headers, or follow the 40-byte one.
             const std::uint64_t at = hs >= 52 ? 54 : 14 + std::uint64_t(hs);
             h.masks = {b.U32(at), b.U32(at + 4), b.U32(at + 8)};
@@ -163,26 +168,26 @@ Header ReadHeader(const Bytes& b)
         Invalid();
     }
     h.paletteOffset = 14 + std::uint64_t(hs);
-    if (!os2 && hs == 40 && h.compression == BI_BITFIELDS)
+    if (!os2 && hs == 40 && h.compression == Compression::Bitfields)
         h.paletteOffset += 12;
-    if (!os2 && hs == 40 && h.compression == BI_ALPHABITFIELDS)
+    if (!os2 && hs == 40 && h.compression == Compression::AlphaBitfields)
         h.paletteOffset += 16;
 
     if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN)
         Invalid();
     switch (h.compression) {
-    case BI_RGB:
+    case Compression::Rgb:
         if (h.bitCount != 1 && h.bitCount != 2 && h.bitCount != 4 && h.bitCount != 8 &&
             h.bitCount != 16 && h.bitCount != 24 && h.bitCount != 32)
             Invalid();
         break;
-    case BI_RLE8:
-    case BI_RLE4:
-        if (h.bitCount != (h.compression == BI_RLE8 ? 8u : 4u) || h.height < 0)
+    case Compression::Rle8:
+    case Compression::Rle4:
+        if (h.bitCount != (h.compression == Compression::Rle8 ? 8u : 4u) || h.height < 0)
             Invalid(); // RLE bitmaps are bottom-up only
         break;
-    case BI_BITFIELDS:
-    case BI_ALPHABITFIELDS:
+    case Compression::Bitfields:
+    case Compression::AlphaBitfields:
         if (h.bitCount != 16 && h.bitCount != 32)
             Invalid();
         break;
@@ -194,7 +199,7 @@ Header ReadHeader(const Bytes& b)
 
 bool IsRle(const Header& h)
 {
-    return h.compression == BI_RLE4 || h.compression == BI_RLE8;
+    return h.compression == Compression::Rle4 || h.compression == Compression::Rle8;
 }
 
 using Palette = std::vector<std::array<std::uint8_t, 3>>; // b, g, r
@@ -360,7 +365,7 @@ template <class Put>
 bool DecodeRle(const Bytes& b, const Header& h, int w, int hgt, const std::atomic<bool>* stop,
                Put put)
 {
-    const bool four = h.compression == BI_RLE4;
+    const bool four = h.compression == Compression::Rle4;
     std::uint64_t pos = h.dataOffset;
     b.At(pos, 0);
     const std::uint64_t end = std::min(b.Size(), pos + RleBound(w, hgt));
