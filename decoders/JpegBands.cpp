@@ -1,6 +1,8 @@
 #include "decoders/JpegBands.h"
 
+#include "decoders/JpegBandStream.h"
 #include "decoders/JpegFrame.h"
+#include "decoders/JpegMarkerFinder.h"
 #include "decoders/JpegMarkers.h"
 #include "decoders/JpegSkipBands.h"
 #include "decoders/StopFlag.h"
@@ -25,41 +27,6 @@ struct ScanLayout {
     std::uint64_t end = 0;             // the first 0xff of the end of the picture
 };
 
-// Finds the markers in entropy-coded data handed to it piece by piece: a
-// 0xff followed by anything but a stuffed 0, fill bytes (more 0xff) skipped.
-class MarkerFinder {
-public:
-    // Calls found(code, ffBegin) for each marker whose code byte lies in
-    // data[0, n), which starts at `offset` in the stream; `ffBegin` is where
-    // the marker's first 0xff lies. False as soon as found() is.
-    template <class Found>
-    bool Feed(unsigned char* data, std::size_t n, std::uint64_t offset, Found found)
-    {
-        unsigned char* p = data;
-        unsigned char* const end = data + n;
-        while (p < end) {
-            if (!afterFf_) {
-                p = static_cast<unsigned char*>(
-                    std::memchr(p, jpeg::kMarkerByte, std::size_t(end - p)));
-                if (!p)
-                    return true;
-                ffBegin_ = offset + std::uint64_t(p - data);
-                afterFf_ = true;
-            } else if (*p != jpeg::kMarkerByte) {
-                afterFf_ = false;
-                if (*p != 0 && !found(*p, ffBegin_))
-                    return false;
-            }
-            ++p;
-        }
-        return true;
-    }
-
-private:
-    bool afterFf_ = false; // the data so far ended in 0xff
-    std::uint64_t ffBegin_ = 0;
-};
-
 // Reads the entropy-coded data from `from` on, at most `limit` bytes, and
 // at most `lastLimit` after the last marker (an interval's data, where a
 // file without its end marker may go on for gigabytes): true where it holds
@@ -71,7 +38,7 @@ bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t 
                         std::uint64_t limit, std::uint64_t lastLimit,
                         const std::vector<std::size_t>& wanted, ScanLayout& layout)
 {
-    std::vector<unsigned char> buffer(std::size_t(256) << 10);
+    std::vector<unsigned char> buffer(kFileStep);
     MarkerFinder finder;
     std::size_t found = 0;
     std::uint64_t lastAt = from; // where the last marker found lies
@@ -140,120 +107,6 @@ std::vector<Band> PlanBands(const JpegFrame::Mcus& g, unsigned restartInterval, 
     return bands;
 }
 
-// What one band's decompressor reads: the file's headers with the band's
-// frame height, the entropy-coded data from its start on with the restart
-// markers numbered afresh from RST0, and an end of picture.
-class BandStream {
-public:
-    struct Range {
-        std::uint64_t from = 0, to = 0;
-    };
-    static constexpr std::uint64_t kToTheEnd = ~std::uint64_t(0); // as far as the file goes
-
-    // `renumber`: the data starts after a restart marker, and its markers
-    // are numbered afresh; otherwise they are the file's own from the start.
-    BandStream(const JpegBytes& bytes, std::uint64_t heightAt, std::uint64_t headerEnd,
-               unsigned height, Range data, bool renumber)
-        : bytes_(bytes), renumber_(renumber), buffer_(std::size_t(64) << 10)
-    {
-        heightBytes_ = {std::uint8_t(height >> 8), std::uint8_t(height)};
-        pieces_ = {Piece{{0, heightAt}, nullptr}, Piece{{0, 2}, heightBytes_.data()},
-                   Piece{{heightAt + 2, headerEnd}, nullptr}, Piece{data, nullptr},
-                   Piece{{0, 2}, kEnd}};
-        pub_.init_source = [](j_decompress_ptr) {};
-        pub_.fill_input_buffer = Fill;
-        pub_.skip_input_data = Skip;
-        pub_.resync_to_restart = jpeg_resync_to_restart;
-        pub_.term_source = [](j_decompress_ptr) {};
-    }
-    BandStream(const BandStream&) = delete;
-    BandStream& operator=(const BandStream&) = delete;
-
-    jpeg_source_mgr* Source() { return &pub_; }
-    // Whether the decoder asked for more than the stream holds.
-    bool Overran() const { return overran_; }
-
-private:
-    static constexpr unsigned char kEnd[2] = {jpeg::kMarkerByte, jpeg::kEoi};
-    static constexpr std::size_t kDataPiece = 3;
-
-    struct Piece {
-        Range range;
-        const unsigned char* inlineBytes; // null: the range is the file's
-    };
-
-    static BandStream& Of(j_decompress_ptr cinfo)
-    {
-        return *reinterpret_cast<BandStream*>(cinfo->src); // pub_ comes first
-    }
-
-    static boolean Fill(j_decompress_ptr cinfo)
-    {
-        BandStream& s = Of(cinfo);
-        s.pub_.bytes_in_buffer = s.Load();
-        s.pub_.next_input_byte = s.buffer_.data();
-        return TRUE;
-    }
-
-    static void Skip(j_decompress_ptr cinfo, long count)
-    {
-        BandStream& s = Of(cinfo);
-        while (count > long(s.pub_.bytes_in_buffer)) {
-            count -= long(s.pub_.bytes_in_buffer);
-            Fill(cinfo);
-        }
-        if (count > 0) {
-            s.pub_.next_input_byte += count;
-            s.pub_.bytes_in_buffer -= std::size_t(count);
-        }
-    }
-
-    // The next part of the stream into the buffer; its size.
-    std::size_t Load()
-    {
-        for (;;) {
-            while (piece_ < pieces_.size() && at_ == pieces_[piece_].range.to)
-                if (++piece_ < pieces_.size())
-                    at_ = pieces_[piece_].range.from;
-            if (piece_ == pieces_.size()) { // as libjpeg's own sources, an end of picture
-                overran_ = true;
-                std::memcpy(buffer_.data(), kEnd, sizeof kEnd);
-                return sizeof kEnd;
-            }
-            const Piece& p = pieces_[piece_];
-            const std::uint64_t from = at_;
-            std::size_t n = std::size_t(std::min<std::uint64_t>(buffer_.size(), p.range.to - from));
-            if (p.inlineBytes)
-                std::memcpy(buffer_.data(), p.inlineBytes + from, n);
-            else
-                n = bytes_.Read(from, buffer_.data(), n);
-            // The end of the file ends the piece; a band that needed more warns.
-            at_ = n > 0 ? from + n : p.range.to;
-            if (n == 0)
-                continue;
-            if (piece_ == kDataPiece && renumber_) // from RST0 on, as they come
-                markers_.Feed(buffer_.data(), n, from, [this](unsigned char& code, std::uint64_t) {
-                    if (jpeg::IsRestart(code))
-                        code = std::uint8_t(jpeg::kRst0 + (restarts_++ & 7));
-                    return true;
-                });
-            return n;
-        }
-    }
-
-    jpeg_source_mgr pub_{};
-    const JpegBytes& bytes_;
-    const bool renumber_;
-    MarkerFinder markers_;
-    std::size_t restarts_ = 0; // markers numbered so far
-    std::array<std::uint8_t, 2> heightBytes_{};
-    std::array<Piece, 5> pieces_{};
-    std::size_t piece_ = 0;
-    std::uint64_t at_ = 0;
-    std::vector<unsigned char> buffer_;
-    bool overran_ = false;
-};
-
 // A band's work: its rows, the stream its decompressor reads, a row for
 // what it does not keep, and how it went.
 struct BandJob {
@@ -299,8 +152,8 @@ void DecodeOtherBands(const std::vector<std::unique_ptr<BandJob>>& jobs, Bitmap&
 }
 
 // Where the helper looks for the markers: how many the scan holds, how far
-// it may read for them (more data than any coding of the blocks takes, 64
-// coefficients of 16 + 11 bits and every byte stuffed, is not a picture's)
+// it may read for them (more data than any coding of the blocks takes is
+// not a picture's)
 // and which ones the later bands start after.
 struct MarkerSearch {
     std::size_t markers = 0;
@@ -313,8 +166,10 @@ MarkerSearch SearchFor(const JpegFrame::Mcus& g, unsigned interval, const std::v
     MarkerSearch search;
     const std::int64_t mcus = std::int64_t(g.wide) * g.high;
     search.markers = std::size_t((mcus - 1) / interval);
-    search.limit = std::uint64_t(mcus * g.blocks) * 432 + 16 * search.markers + 4096;
-    search.lastLimit = std::uint64_t(std::int64_t(interval) * g.blocks) * 432 + 4096;
+    search.limit =
+        std::uint64_t(mcus * g.blocks) * jpeg::kMaxBlockBytes + 16 * search.markers + 4096;
+    search.lastLimit =
+        std::uint64_t(std::int64_t(interval) * g.blocks) * jpeg::kMaxBlockBytes + 4096;
     // Each band starts after the marker before its first MCU.
     for (std::size_t k = 1; k < bands.size(); ++k)
         search.starts.push_back(std::size_t(std::int64_t(bands[k].startRow) * g.wide / interval) -

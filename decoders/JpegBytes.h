@@ -8,6 +8,11 @@
 
 namespace vireska {
 
+// The steps a stream is read in: large ones where libjpeg reads a file (few
+// reads, not 4 KiB ones), smaller ones where our own code parses it.
+inline constexpr std::size_t kFileStep = std::size_t(256) << 10;
+inline constexpr std::size_t kParseStep = std::size_t(64) << 10;
+
 // A JPEG stream's bytes, at offsets from its start: in memory, or in a file
 // read by offset (ReadUpTo), which leaves the file's own position alone.
 struct JpegBytes {

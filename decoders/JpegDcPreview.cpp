@@ -451,12 +451,11 @@ private:
     }
 
     // Past a scan not decoded here, to the marker after it. No coding of its
-    // blocks takes more than 432 bytes a block (64 coefficients of 16 + 11
-    // bits, every byte stuffed), and a restart marker an MCU: more is not a
-    // picture's, and libjpeg decides what it is.
+    // blocks takes more than jpeg::kMaxBlockBytes a block, and a restart
+    // marker an MCU: more is not a picture's, and libjpeg decides what it is.
     void SkipScanData()
     {
-        const std::int64_t limit = blocks_ * (432 + 2) + 4096;
+        const std::int64_t limit = blocks_ * std::int64_t(jpeg::kMaxBlockBytes + 2) + 4096;
         for (std::int64_t read = 0;; ++read) {
             if (read > limit)
                 throw LeaveToLibjpeg{Fallback::ScanLongerThanItsBlocks};

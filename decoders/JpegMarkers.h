@@ -2,7 +2,14 @@
 
 // The JPEG markers the decoders look at (ITU-T T.81, table B.1), and the
 // kinds they fall into.
+#include <cstdint>
+
 namespace vireska::jpeg {
+
+// The most bytes any coding of a block takes: 64 coefficients of 16 + 11
+// bits, every byte stuffed. A scan longer than its blocks' bound is not a
+// picture's.
+inline constexpr std::uint64_t kMaxBlockBytes = 432;
 
 enum Marker : unsigned {
     kTem = 0x01,

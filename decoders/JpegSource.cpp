@@ -7,7 +7,6 @@ namespace vireska {
 
 namespace {
 
-constexpr std::size_t kStep = std::size_t(256) << 10; // few reads, not 4 KiB ones
 constexpr unsigned char kEndOfPicture[2] = {jpeg::kMarkerByte, jpeg::kEoi};
 
 // Whether the decoder has read every MCU row of its scan and looks for the
@@ -41,7 +40,7 @@ JpegSource::JpegSource(const JpegBytes& bytes, const std::atomic<bool>* stop)
     // A file's buffer now, where running out of memory is the caller's
     // exception, not one thrown through libjpeg's frames.
     if (bytes_.fd >= 0)
-        buffer_.resize(kStep);
+        buffer_.resize(kFileStep);
     pub_.init_source = [](j_decompress_ptr) {};
     pub_.fill_input_buffer = Fill;
     pub_.skip_input_data = Skip;
@@ -51,7 +50,7 @@ JpegSource::JpegSource(const JpegBytes& bytes, const std::atomic<bool>* stop)
 
 std::size_t JpegSource::Load()
 {
-    const std::span<const unsigned char> step = bytes_.Step(next_, kStep, buffer_);
+    const std::span<const unsigned char> step = bytes_.Step(next_, kFileStep, buffer_);
     pub_.next_input_byte = step.data();
     return step.size();
 }

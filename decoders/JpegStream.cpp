@@ -5,12 +5,6 @@
 
 namespace vireska {
 
-namespace {
-
-constexpr std::size_t kStep = std::size_t(64) << 10;
-
-} // namespace
-
 JpegStream::JpegStream(const JpegBytes& bytes, std::uint64_t from, const std::atomic<bool>* stop)
     : bytes_(bytes), stop_(stop), offset_(from)
 {
@@ -20,7 +14,7 @@ void JpegStream::Fill()
 {
     if (StopRequested(stop_))
         throw Stopped{};
-    const std::span<const unsigned char> step = bytes_.Step(offset_, kStep, buffer_);
+    const std::span<const unsigned char> step = bytes_.Step(offset_, kParseStep, buffer_);
     if (step.empty())
         throw EndOfData{}; // a read error ends the data as the end of the file does
     data_ = step.data();
