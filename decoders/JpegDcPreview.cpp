@@ -3,6 +3,7 @@
 #include "decoders/JpegFrame.h"
 #include "decoders/JpegHuffman.h"
 #include "decoders/JpegMarkers.h"
+#include "decoders/JpegSegments.h"
 #include "decoders/JpegStream.h"
 #include "decoders/StopFlag.h"
 #include "picture/Bitmap.h"
@@ -132,10 +133,11 @@ void ConvertToBgr(const std::vector<Component>& components, int width, int heigh
 }
 
 // Decodes a progressive file's DC-first scans, keeping a sample a block,
-// until every component has its DC: the parser of markers and tables, the
-// frame's and scans' checks against what libjpeg accepts, and the DC
-// decoding. Throws LeaveToLibjpeg for anything it does not take, and the
-// stream's EndOfData and Stopped.
+// until every component has its DC: the segments in their order (read by the
+// stream layer's readers, JpegSegments.h), what it takes of a frame and of a
+// scan's place in the progression, and the DC decoding. Throws
+// LeaveToLibjpeg for anything it does not take, and the stream's EndOfData
+// and Stopped.
 class DcPreviewDecoder {
 public:
     DcPreviewDecoder(JpegStream& bytes, int side, const std::atomic<bool>* stop)
@@ -157,13 +159,11 @@ public:
             } else if (jpeg::IsFrame(marker)) {
                 throw LeaveToLibjpeg{Fallback::OtherFrameKind};
             } else if (marker == jpeg::kDht) {
-                ReadHuffmanTables();
+                Take(ReadHuffmanTables(bytes_, tables_));
             } else if (marker == jpeg::kDqt) {
-                ReadQuantTables();
+                Take(ReadQuantTables(bytes_, tables_));
             } else if (marker == jpeg::kDri) {
-                if (Length() != 2)
-                    throw LeaveToLibjpeg{Fallback::BadRestartInterval};
-                restartInterval_ = int(U16());
+                Take(ReadRestartInterval(bytes_, restartInterval_));
             } else if (marker == jpeg::kSos) {
                 if (components_.empty())
                     throw LeaveToLibjpeg{Fallback::ScanBeforeFrame};
@@ -177,7 +177,7 @@ public:
             } else if (marker == jpeg::kEoi) {
                 throw EndOfData{}; // the picture ended before every DC came
             } else if (marker == jpeg::kApp0 || marker == jpeg::kApp14) {
-                ReadApp(marker);
+                Take(ReadColourMarker(bytes_, marker, colours_));
             } else if ((marker > jpeg::kApp0 && marker <= jpeg::kApp15) || marker == jpeg::kCom) {
                 bytes_.Skip(Length());
             } else {
@@ -187,14 +187,18 @@ public:
     }
 
 private:
-    unsigned U16() { return bytes_.U16(); }
+    // Carries on where a segment was taken, else leaves the file to libjpeg.
+    static void Take(Fallback reason)
+    {
+        if (reason != Fallback::None)
+            throw LeaveToLibjpeg{reason};
+    }
     // A segment's length, without its own two bytes.
     unsigned Length()
     {
-        const long n = bytes_.SegmentLength();
-        if (n < 0)
-            throw LeaveToLibjpeg{Fallback::BadSegmentLength};
-        return unsigned(n);
+        unsigned n = 0;
+        Take(ReadSegmentLength(bytes_, n));
+        return n;
     }
     unsigned NextMarker()
     {
@@ -202,23 +206,6 @@ private:
         if (marker == 0)
             throw LeaveToLibjpeg{Fallback::NoMarker};
         return marker;
-    }
-
-    void ReadApp(unsigned marker)
-    {
-        const unsigned n = Length();
-        std::array<unsigned char, 12> head{};
-        const unsigned kept = std::min<unsigned>(n, unsigned(head.size()));
-        for (unsigned i = 0; i < kept; ++i)
-            head[i] = static_cast<unsigned char>(bytes_.Next());
-        bytes_.Skip(n - kept);
-        // libjpeg takes a JFIF marker only with all 14 bytes of its header.
-        if (marker == jpeg::kApp0 && n >= 14 && std::memcmp(head.data(), "JFIF", 5) == 0)
-            jfif_ = true;
-        if (marker == jpeg::kApp14 && kept >= 12 && std::memcmp(head.data(), "Adobe", 5) == 0) {
-            adobe_ = true;
-            adobeTransform_ = head[11];
-        }
     }
 
     // The frame, and what each component keeps: a sample a block.
@@ -236,6 +223,7 @@ private:
         maxV_ = frame->maxV;
         mcusWide_ = frame->mcusWide;
         mcusHigh_ = frame->mcusHigh;
+        frameComponents_ = frame->components;
         for (const JpegFrame::Component& f : frame->components) {
             Component& c = components_.emplace_back();
             static_cast<JpegFrame::Component&>(c) = f;
@@ -291,137 +279,55 @@ private:
             return;
         const bool rgbIds =
             components_[0].id == 'R' && components_[1].id == 'G' && components_[2].id == 'B';
-        rgb_ = !jfif_ && (adobe_ ? adobeTransform_ == 0 : rgbIds);
+        rgb_ = !colours_.jfif && (colours_.adobe ? colours_.adobeTransform == 0 : rgbIds);
     }
-
-    void ReadHuffmanTables()
-    {
-        unsigned n = Length();
-        while (n > 0) {
-            if (n < 17)
-                throw LeaveToLibjpeg{Fallback::BadHuffmanTable};
-            const unsigned which = bytes_.Next();
-            std::array<int, 17> counts{};
-            int total = 0;
-            for (int length = 1; length <= 16; ++length)
-                total += counts[std::size_t(length)] = int(bytes_.Next());
-            n -= 17;
-            if (total > 256 || unsigned(total) > n || (which >> 4) > 1 || (which & 15) > 3)
-                throw LeaveToLibjpeg{Fallback::BadHuffmanTable};
-            n -= unsigned(total);
-            if (which >> 4 == 1) { // AC: not decoded, but libjpeg refuses a scan's bad one
-                bytes_.Skip(unsigned(total));
-                acTables_[which & 15] = CodesFit(counts);
-                continue;
-            }
-            HuffmanTable& t = dcTables_[which & 15];
-            for (int i = 0; i < total; ++i)
-                if ((t.symbols[std::size_t(i)] = std::uint8_t(bytes_.Next())) > 15)
-                    throw LeaveToLibjpeg{Fallback::DcSymbolOver15};
-            if (!BuildTable(t, counts))
-                throw LeaveToLibjpeg{Fallback::HuffmanCodesDoNotFit};
-        }
-    }
-
-    void ReadQuantTables()
-    {
-        unsigned n = Length();
-        while (n > 0) {
-            const unsigned which = bytes_.Next();
-            const unsigned precision = which >> 4, size = precision == 0 ? 64 : 128;
-            if ((which & 15) > 3 || precision > 1 || n < 1 + size)
-                throw LeaveToLibjpeg{Fallback::BadQuantTable};
-            // The first value, in zigzag order, is the DC's.
-            const unsigned dc = precision == 0 ? bytes_.Next() : U16();
-            bytes_.Skip(size - (precision == 0 ? 1 : 2));
-            quantDc_[which & 15] = int(dc);
-            n -= 1 + size;
-        }
-    }
-
-    // A scan header's components, their table selectors (DC << 4 | AC) and
-    // its progression.
-    struct ScanHeader {
-        std::vector<Component*> components;
-        std::vector<unsigned> tables;
-        unsigned ss = 0, se = 0, ah = 0, al = 0;
-    };
 
     // A scan: the first of its components' DC is decoded, any other is
     // skipped. What libjpeg would refuse is left to it. False when stopped.
     bool ReadScan()
     {
-        ScanHeader scan = ReadScanHeader();
+        JpegScanHeader scan;
+        Take(ReadScanHeader(bytes_, frameComponents_, scan));
+        Take(CheckProgression(scan));
+        std::vector<Component*> inScan;
+        for (const std::size_t k : scan.components)
+            inScan.push_back(&components_[k]);
         if (!scanSeen_)
             ChooseColours();
         scanSeen_ = true;
-        LatchQuantTables(scan.components);
+        LatchQuantTables(inScan);
         // Every scan here comes before the preview is made, and libjpeg's
         // shows what they all gave: the AC coefficients of a component its
         // 2 x 2 inverse DCT scales, and a DC's refined bits, are not decoded
         // here.
         if (scan.ss != 0) {
             for (const unsigned tables : scan.tables)
-                if ((tables & 15) > 3 || !acTables_[tables & 15])
+                if ((tables & 15) > 3 || !tables_.ac[tables & 15])
                     throw LeaveToLibjpeg{Fallback::BadAcTable};
-            if (scan.components[0]->twoByTwo)
+            if (inScan[0]->twoByTwo)
                 throw LeaveToLibjpeg{Fallback::AcThePreviewShows};
             SkipScanData();
             return true;
         }
         if (scan.ah != 0) {
-            for (const Component* c : scan.components)
+            for (const Component* c : inScan)
                 if (!c->hasDc)
                     throw LeaveToLibjpeg{Fallback::DcRefinementBeforeTheDc};
             throw LeaveToLibjpeg{Fallback::DcRefinementBeforeEveryDc};
         }
-        for (std::size_t i = 0; i < scan.components.size(); ++i) {
-            Component& c = *scan.components[i];
+        for (std::size_t i = 0; i < inScan.size(); ++i) {
+            Component& c = *inScan[i];
             const unsigned table = scan.tables[i] >> 4;
-            if (c.hasDc || table > 3 || !dcTables_[table].defined)
+            if (c.hasDc || table > 3 || !tables_.dc[table].defined)
                 throw LeaveToLibjpeg{Fallback::DcTwiceOrWithoutTable};
             c.dcTable = int(table);
             c.predictor = 0;
         }
-        if (!DecodeDcScan(scan.components, int(scan.al)))
+        if (!DecodeDcScan(inScan, int(scan.al)))
             return false;
-        for (Component* c : scan.components)
+        for (Component* c : inScan)
             c->hasDc = true;
         return true;
-    }
-
-    ScanHeader ReadScanHeader()
-    {
-        const unsigned n = Length();
-        const unsigned count = bytes_.Next();
-        if (count < 1 || count > 4 || n != 4 + 2 * count)
-            throw LeaveToLibjpeg{Fallback::BadScanHeader};
-        ScanHeader scan;
-        int blocksInMcu = 0;
-        for (unsigned i = 0; i < count; ++i) {
-            const int id = int(bytes_.Next());
-            const unsigned selectors = bytes_.Next();
-            // As libjpeg looks a component up (jdmarker.c get_sos): the frame's
-            // k-th component is passed over once the scan's k-th is known,
-            // which refuses most scans out of the frame's order.
-            Component* found = nullptr;
-            for (std::size_t k = 0; k < components_.size() && !found; ++k)
-                if (components_[k].id == id && k >= scan.components.size())
-                    found = &components_[k];
-            if (!found || std::find(scan.components.begin(), scan.components.end(), found) !=
-                              scan.components.end())
-                throw LeaveToLibjpeg{Fallback::ScanComponentOutOfOrder};
-            scan.components.push_back(found);
-            scan.tables.push_back(selectors);
-            blocksInMcu += found->h * found->v;
-        }
-        scan.ss = bytes_.Next();
-        scan.se = bytes_.Next();
-        const unsigned approximation = bytes_.Next();
-        scan.ah = approximation >> 4;
-        scan.al = approximation & 15;
-        CheckProgression(scan.components, scan.ss, scan.se, scan.ah, scan.al, blocksInMcu);
-        return scan;
     }
 
     // Each component's quantisation table is latched at its first scan of
@@ -430,24 +336,11 @@ private:
     {
         for (Component* c : inScan)
             if (!c->quantLatched) {
-                if (quantDc_[std::size_t(c->quantTable)] < 0)
+                if (tables_.quantDc[std::size_t(c->quantTable)] < 0)
                     throw LeaveToLibjpeg{Fallback::NoQuantTableAtFirstScan};
-                c->quantDc = quantDc_[std::size_t(c->quantTable)];
+                c->quantDc = tables_.quantDc[std::size_t(c->quantTable)];
                 c->quantLatched = true;
             }
-    }
-
-    // The scan parameters libjpeg accepts in a progressive file (an error
-    // there ends its decode): one component a scan but for DC, at most 10
-    // blocks an MCU, a band within the block, refinements one bit at a time.
-    static void CheckProgression(const std::vector<Component*>& inScan, unsigned ss, unsigned se,
-                                 unsigned ah, unsigned al, int blocksInMcu)
-    {
-        const bool bad = (ss == 0 ? se != 0 : ss > se || se >= 64 || inScan.size() != 1) ||
-                         (ah != 0 && al != ah - 1) || al > 13 ||
-                         (inScan.size() > 1 && blocksInMcu > 10);
-        if (bad)
-            throw LeaveToLibjpeg{Fallback::ProgressionRefused};
     }
 
     // Past a scan not decoded here, to the marker after it. No coding of its
@@ -471,7 +364,7 @@ private:
     // kept as the sample libjpeg's 1 x 1 inverse DCT makes of it.
     void DecodeBlock(BitReader& bits, Component& c, int al, int bx, int by)
     {
-        const int size = DecodeSymbol(bits, dcTables_[std::size_t(c.dcTable)]);
+        const int size = DecodeSymbol(bits, tables_.dc[std::size_t(c.dcTable)]);
         int diff = 0;
         if (size > 0) {
             const int r = int(bits.Get(size));
@@ -542,16 +435,15 @@ private:
     JpegStream& bytes_;
     const int side_;
     const std::atomic<bool>* stop_;
+    std::vector<JpegFrame::Component> frameComponents_;
     std::vector<Component> components_;
-    std::array<HuffmanTable, 4> dcTables_{};
-    std::array<bool, 4> acTables_{}; // defined, and libjpeg would take it
-    std::array<int, 4> quantDc_{-1, -1, -1, -1};
+    JpegTables tables_;
+    JpegColourMarkers colours_;
     int restartInterval_ = 0;
     int width_ = 0, height_ = 0, maxH_ = 1, maxV_ = 1, mcusWide_ = 0, mcusHigh_ = 0;
-    bool jfif_ = false, adobe_ = false, scanSeen_ = false, rgb_ = false;
+    bool scanSeen_ = false, rgb_ = false;
     std::int64_t blocks_ = 0; // of every component
-    unsigned adobeTransform_ = 1;
-    unsigned pending_ = 0; // a marker read already
+    unsigned pending_ = 0;    // a marker read already
 };
 
 FastPathOutcome ReadPreview(JpegStream& bytes, int side, Bitmap& out, const std::atomic<bool>* stop)
