@@ -19,7 +19,7 @@ BandStream& Of(j_decompress_ptr cinfo)
 
 } // namespace
 
-BandStream::BandStream(const JpegBytes& bytes, std::uint64_t heightAt, std::uint64_t headerEnd,
+BandStream::BandStream(const ByteSource& bytes, std::uint64_t heightAt, std::uint64_t headerEnd,
                        unsigned height, Range data, bool renumber)
     : bytes_(bytes), renumber_(renumber), buffer_(kParseStep)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoders/JpegBytes.h"
+#include "decoders/ByteSource.h"
 #include "decoders/JpegLibrary.h"
 #include "decoders/JpegMarkerFinder.h"
 
@@ -23,7 +23,7 @@ public:
 
     // `renumber`: the data starts after a restart marker, and its markers
     // are numbered afresh; otherwise they are the file's own from the start.
-    BandStream(const JpegBytes& bytes, std::uint64_t heightAt, std::uint64_t headerEnd,
+    BandStream(const ByteSource& bytes, std::uint64_t heightAt, std::uint64_t headerEnd,
                unsigned height, Range data, bool renumber);
     BandStream(const BandStream&) = delete;
     BandStream& operator=(const BandStream&) = delete;
@@ -44,7 +44,7 @@ private:
     std::size_t Load();
 
     jpeg_source_mgr pub_{}; // first, so that libjpeg's pointer is this one
-    const JpegBytes& bytes_;
+    const ByteSource& bytes_;
     const bool renumber_;
     MarkerFinder markers_;
     std::size_t restarts_ = 0; // markers numbered so far

@@ -34,7 +34,7 @@ struct ScanLayout {
 // picture. Keeps where the markers numbered in `wanted`
 // (ascending) lie, and no others: a file with a marker at every MCU has
 // millions.
-bool FindRestartMarkers(const JpegBytes& bytes, std::uint64_t from, std::size_t expected,
+bool FindRestartMarkers(const ByteSource& bytes, std::uint64_t from, std::size_t expected,
                         std::uint64_t limit, std::uint64_t lastLimit,
                         const std::vector<std::size_t>& wanted, ScanLayout& layout)
 {
@@ -181,7 +181,7 @@ MarkerSearch SearchFor(const JpegFrame::Mcus& g, unsigned interval, const std::v
 // helper meanwhile finding the markers and decoding the others.
 class BandDecoding {
 public:
-    BandDecoding(const JpegBytes& bytes, std::uint64_t dataStart, const JpegFrame& frame,
+    BandDecoding(const ByteSource& bytes, std::uint64_t dataStart, const JpegFrame& frame,
                  std::vector<Band> bands, Bitmap& out, const BandSettings& settings)
         : bytes_(bytes), dataStart_(dataStart), frame_(frame), g_(frame.ScanOfAll()),
           bands_(std::move(bands)), out_(out), settings_(settings)
@@ -247,7 +247,7 @@ private:
         }
     }
 
-    const JpegBytes& bytes_;
+    const ByteSource& bytes_;
     const std::uint64_t dataStart_;
     const JpegFrame& frame_;
     const JpegFrame::Mcus g_;
@@ -258,7 +258,7 @@ private:
     bool found_ = false; // every marker in place, the bands' streams made
 };
 
-FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
+FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const ByteSource& bytes,
                             std::uint64_t dataStart, Bitmap& out, int bandCount,
                             const std::atomic<bool>* stop, const RowsDone& rowsDone, int& rowsTold)
 {
@@ -287,7 +287,7 @@ FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const JpegByte
 
 } // namespace
 
-FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
+FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const ByteSource& bytes,
                               std::uint64_t dataStart, Bitmap& out, int bands,
                               const std::atomic<bool>* stop, const RowsDone& rowsDone,
                               int& rowsTold)

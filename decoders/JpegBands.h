@@ -1,7 +1,7 @@
 #pragma once
 
+#include "decoders/ByteSource.h"
 #include "decoders/FastPath.h"
-#include "decoders/JpegBytes.h"
 #include "decoders/JpegLibrary.h"
 #include "picture/RowsDone.h"
 
@@ -38,7 +38,7 @@ class Bitmap;
 // the rest holds, so that a decode from the start after this need neither
 // write nor tell of them again. It hears of the others only from whoever
 // gets Done.
-FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const JpegBytes& bytes,
+FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const ByteSource& bytes,
                               std::uint64_t dataStart, Bitmap& out, int bands,
                               const std::atomic<bool>* stop, const RowsDone& rowsDone,
                               int& rowsTold);

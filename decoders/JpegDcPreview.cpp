@@ -464,14 +464,14 @@ FastPathOutcome ReadPreview(JpegStream& bytes, int side, Bitmap& out, const std:
 
 FastPathOutcome ReadDcPreview(std::FILE* file, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
-    JpegStream bytes(JpegBytes::OfFile(file), 0, stop);
+    JpegStream bytes(ByteSource::OfFile(file), 0, stop);
     return ReadPreview(bytes, side, out, stop);
 }
 
 FastPathOutcome ReadDcPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                               const std::atomic<bool>* stop)
 {
-    JpegStream bytes(JpegBytes::InMemory(data, size), 0, stop);
+    JpegStream bytes(ByteSource::InMemory(data, size), 0, stop);
     return ReadPreview(bytes, side, out, stop);
 }
 

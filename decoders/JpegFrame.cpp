@@ -53,7 +53,7 @@ std::optional<JpegFrame> ReadJpegFrame(JpegStream& stream)
     return f;
 }
 
-std::optional<JpegFrame> FindJpegFrame(const JpegBytes& bytes, std::uint64_t dataStart)
+std::optional<JpegFrame> FindJpegFrame(const ByteSource& bytes, std::uint64_t dataStart)
 {
     try {
         JpegStream stream(bytes, 2, nullptr); // after the SOI

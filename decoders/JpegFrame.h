@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoders/JpegBytes.h"
+#include "decoders/ByteSource.h"
 #include "decoders/JpegStream.h"
 
 #include <cstdint>
@@ -43,6 +43,6 @@ struct JpegFrame {
 std::optional<JpegFrame> ReadJpegFrame(JpegStream& stream);
 
 // The first frame among a stream's headers, which end at `dataStart`.
-std::optional<JpegFrame> FindJpegFrame(const JpegBytes& bytes, std::uint64_t dataStart);
+std::optional<JpegFrame> FindJpegFrame(const ByteSource& bytes, std::uint64_t dataStart);
 
 } // namespace vireska

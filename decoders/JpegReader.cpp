@@ -46,11 +46,11 @@ std::atomic<std::uint64_t> bandDecodes{0};
 // gets its preview refused instead of gigabytes. Arrays beyond the bound are
 // an error in libjpeg (it keeps no backing store), raised before they are
 // allocated.
-long PreviewMemory(const JpegBytes& bytes)
+long PreviewMemory(const ByteSource& bytes)
 {
     constexpr std::uint64_t kBase = std::uint64_t(64) << 20, kPerByte = 64;
     const std::uint64_t limit =
-        kBase + std::min<std::uint64_t>(bytes.size, std::uint64_t(1) << 40) * kPerByte;
+        kBase + std::min<std::uint64_t>(bytes.Size(), std::uint64_t(1) << 40) * kPerByte;
     return long(std::min<std::uint64_t>(limit, std::uint64_t(LONG_MAX)));
 }
 
@@ -157,7 +157,7 @@ Outcome ReadFromStart(jpeg_decompress_struct& cinfo, const JpegErrorManager& err
 // the library's calls (here and in the functions it calls), so that the jump
 // back skips nothing that needs running. Failed comes with `err` describing
 // the decoder's error.
-Outcome Decode(const JpegBytes& bytes, JpegSource& source, Bitmap& out, JpegErrorManager& err,
+Outcome Decode(const ByteSource& bytes, JpegSource& source, Bitmap& out, JpegErrorManager& err,
                std::vector<JSAMPLE>& scratchRow, std::optional<PageFaultAhead>& faultAhead,
                const Request& request)
 {
@@ -217,7 +217,7 @@ Outcome Decode(const JpegBytes& bytes, JpegSource& source, Bitmap& out, JpegErro
 // A file is read as the decoder goes, never further than it needs: a
 // progressive file's preview takes only its first scans, and a load stops
 // at the end of the picture however long the file is.
-Outcome Run(const JpegBytes& bytes, Bitmap& out, const Request& request)
+Outcome Run(const ByteSource& bytes, Bitmap& out, const Request& request)
 {
     JpegErrorManager err{};
     JpegSource source(bytes, request.stop);
@@ -236,7 +236,7 @@ Outcome Run(const JpegBytes& bytes, Bitmap& out, const Request& request)
 void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out, const RowsDone& rowsDone,
               JpegDecoding decoding)
 {
-    Run(JpegBytes::InMemory(data, size), out, {0, &rowsDone, nullptr, decoding});
+    Run(ByteSource::InMemory(data, size), out, {0, &rowsDone, nullptr, decoding});
 }
 
 std::uint64_t JpegBandDecodes()
@@ -248,7 +248,7 @@ void ReadJpegFile(const std::string& fileName, Bitmap& out, const RowsDone& rows
                   JpegDecoding decoding)
 {
     const FilePtr file = OpenInputFile(fileName);
-    Run(JpegBytes::OfFile(file.get()), out, {0, &rowsDone, nullptr, decoding});
+    Run(ByteSource::OfFile(file.get()), out, {0, &rowsDone, nullptr, decoding});
 }
 
 bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
@@ -260,7 +260,7 @@ bool ReadJpegPreview(const std::string& fileName, int side, Bitmap& out,
 
 namespace {
 
-bool Previewed(FastPathOutcome fast, const JpegBytes& bytes, int side, Bitmap& out,
+bool Previewed(FastPathOutcome fast, const ByteSource& bytes, int side, Bitmap& out,
                const std::atomic<bool>* stop)
 {
     if (fast.result != FastPathResult::LeftToLibjpeg)
@@ -272,14 +272,14 @@ bool Previewed(FastPathOutcome fast, const JpegBytes& bytes, int side, Bitmap& o
 
 bool ReadJpegPreview(std::FILE* file, int side, Bitmap& out, const std::atomic<bool>* stop)
 {
-    return Previewed(ReadDcPreview(file, side, out, stop), JpegBytes::OfFile(file), side, out,
+    return Previewed(ReadDcPreview(file, side, out, stop), ByteSource::OfFile(file), side, out,
                      stop);
 }
 
 bool ReadJpegPreview(const unsigned char* data, std::size_t size, int side, Bitmap& out,
                      const std::atomic<bool>* stop)
 {
-    return Previewed(ReadDcPreview(data, size, side, out, stop), JpegBytes::InMemory(data, size),
+    return Previewed(ReadDcPreview(data, size, side, out, stop), ByteSource::InMemory(data, size),
                      side, out, stop);
 }
 
@@ -287,7 +287,7 @@ bool ReadJpegPreviewByLibjpeg(const unsigned char* data, std::size_t size, int s
                               const std::atomic<bool>* stop)
 {
     return Previewed({FastPathResult::LeftToLibjpeg, Fallback::AskedForLibjpeg},
-                     JpegBytes::InMemory(data, size), side, out, stop);
+                     ByteSource::InMemory(data, size), side, out, stop);
 }
 
 } // namespace vireska

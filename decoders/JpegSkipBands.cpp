@@ -66,7 +66,7 @@ std::vector<int> SkipBandStarts(int rows, int bands, double skipCost)
 // A band's work: its rows, its own source of the whole stream, a row for
 // what it does not keep, and how it went.
 struct SkipBandJob {
-    SkipBandJob(const JpegBytes& bytes, const BandRows& bandRows, const BandSettings& settings)
+    SkipBandJob(const ByteSource& bytes, const BandRows& bandRows, const BandSettings& settings)
         : rows(bandRows), source(bytes, settings.stop), row(ScratchRowSize(settings.header))
     {
     }
@@ -88,7 +88,7 @@ struct Release {
 // planned for as many as started; then the first band here.
 class SkipBandDecoding {
 public:
-    SkipBandDecoding(const JpegBytes& bytes, std::uint64_t dataStart, int mcuRows, Bitmap& out,
+    SkipBandDecoding(const ByteSource& bytes, std::uint64_t dataStart, int mcuRows, Bitmap& out,
                      const BandSettings& settings)
         : bytes_(bytes), dataStart_(dataStart), mcuRows_(mcuRows), out_(out), settings_(settings)
     {
@@ -136,7 +136,7 @@ private:
     void Plan(int count)
     {
         const std::vector<int> starts =
-            SkipBandStarts(mcuRows_, count, SkipCost(settings_.header, bytes_.size - dataStart_));
+            SkipBandStarts(mcuRows_, count, SkipCost(settings_.header, bytes_.Size() - dataStart_));
         for (std::size_t k = 0; k < starts.size(); ++k) {
             const bool last = k + 1 == starts.size();
             const int first = starts[k] * settings_.rowsPerMcuRow;
@@ -151,7 +151,7 @@ private:
         job.done = DecodeBand(job.source.Source(), job.rows, out_, job.row, settings_, rowsDone);
     }
 
-    const JpegBytes& bytes_;
+    const ByteSource& bytes_;
     const std::uint64_t dataStart_;
     const int mcuRows_;
     Bitmap& out_;
@@ -166,7 +166,7 @@ std::uint64_t JpegSkipBandDecodes()
     return skipBandDecodes.load(std::memory_order_relaxed);
 }
 
-FastPathOutcome DecodeInSkipBands(const JpegBytes& bytes, std::uint64_t dataStart, int mcuRows,
+FastPathOutcome DecodeInSkipBands(const ByteSource& bytes, std::uint64_t dataStart, int mcuRows,
                                   int bands, Bitmap& out, const BandSettings& settings,
                                   const RowsDone& rowsDone, int& rowsTold)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "decoders/ByteSource.h"
 #include "decoders/FastPath.h"
 #include "decoders/JpegBandDecode.h"
-#include "decoders/JpegBytes.h"
 #include "picture/RowsDone.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ class Bitmap;
 // libjpeg (a DCT-scaled preview is mostly entropy decoding, which skipping
 // does not save), and so is a file when no helper thread starts or `bands`
 // is 1: one thread decodes it fastest from the start.
-FastPathOutcome DecodeInSkipBands(const JpegBytes& bytes, std::uint64_t dataStart, int mcuRows,
+FastPathOutcome DecodeInSkipBands(const ByteSource& bytes, std::uint64_t dataStart, int mcuRows,
                                   int bands, Bitmap& out, const BandSettings& settings,
                                   const RowsDone& rowsDone, int& rowsTold);
 

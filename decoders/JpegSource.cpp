@@ -34,12 +34,12 @@ std::size_t AfterLastMarkerByte(std::span<const unsigned char> step)
 
 } // namespace
 
-JpegSource::JpegSource(const JpegBytes& bytes, const std::atomic<bool>* stop)
+JpegSource::JpegSource(const ByteSource& bytes, const std::atomic<bool>* stop)
     : bytes_(bytes), stop_(stop)
 {
     // A file's buffer now, where running out of memory is the caller's
     // exception, not one thrown through libjpeg's frames.
-    if (bytes_.fd >= 0)
+    if (bytes_.StepsIntoBuffer())
         buffer_.resize(kFileStep);
     pub_.init_source = [](j_decompress_ptr) {};
     pub_.fill_input_buffer = Fill;
@@ -70,7 +70,7 @@ boolean JpegSource::Fill(j_decompress_ptr cinfo)
     const bool noMarkerBetweenScans = past && s.manyScans_ && s.sinceMarkerByte_ >= kTailBytes;
     std::size_t n = stopped || tailTooLong || noMarkerBetweenScans ? 0 : s.Load();
     if (n == 0) {
-        if (s.next_ == 0 && s.bytes_.size == 0 && !stopped)
+        if (s.next_ == 0 && s.bytes_.Size() == 0 && !stopped)
             ERREXIT(cinfo, JERR_INPUT_EMPTY); // as libjpeg's own file source says
         // What follows a complete picture is not part of it: no warning.
         if (!stopped && !tailTooLong)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoders/JpegBytes.h"
+#include "decoders/ByteSource.h"
 #include "decoders/JpegLibrary.h"
 
 #include <atomic>
@@ -31,7 +31,7 @@ class JpegSource {
 public:
     static constexpr std::uint64_t kTailBytes = std::uint64_t(1) << 20;
 
-    JpegSource(const JpegBytes& bytes, const std::atomic<bool>* stop);
+    JpegSource(const ByteSource& bytes, const std::atomic<bool>* stop);
     JpegSource(const JpegSource&) = delete;
     JpegSource& operator=(const JpegSource&) = delete;
 
@@ -50,7 +50,7 @@ private:
     std::size_t Load();
 
     jpeg_source_mgr pub_{}; // first, so that libjpeg's pointer is this one
-    const JpegBytes bytes_;
+    const ByteSource bytes_;
     const std::atomic<bool>* stop_;
     std::vector<unsigned char> buffer_; // a file's bytes
     std::uint64_t next_ = 0;            // where the next step starts

@@ -5,7 +5,7 @@
 
 namespace vireska {
 
-JpegStream::JpegStream(const JpegBytes& bytes, std::uint64_t from, const std::atomic<bool>* stop)
+JpegStream::JpegStream(const ByteSource& bytes, std::uint64_t from, const std::atomic<bool>* stop)
     : bytes_(bytes), stop_(stop), offset_(from)
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoders/JpegBytes.h"
+#include "decoders/ByteSource.h"
 #include "decoders/JpegMarkers.h"
 
 #include <atomic>
@@ -19,7 +19,7 @@ public:
     struct EndOfData {}; // thrown where the bytes end
     struct Stopped {};   // thrown once `stop` is set
 
-    JpegStream(const JpegBytes& bytes, std::uint64_t from, const std::atomic<bool>* stop);
+    JpegStream(const ByteSource& bytes, std::uint64_t from, const std::atomic<bool>* stop);
 
     unsigned Next()
     {
@@ -66,7 +66,7 @@ private:
         return byte;
     }
 
-    const JpegBytes bytes_;
+    const ByteSource bytes_;
     const std::atomic<bool>* stop_;
     std::vector<unsigned char> buffer_; // a file's bytes
     const unsigned char* data_ = nullptr;

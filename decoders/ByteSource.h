@@ -13,19 +13,21 @@ namespace vireska {
 inline constexpr std::size_t kFileStep = std::size_t(256) << 10;
 inline constexpr std::size_t kParseStep = std::size_t(64) << 10;
 
-// A JPEG stream's bytes, at offsets from its start: in memory, or in a file
-// read by offset (ReadUpTo), which leaves the file's own position alone.
-struct JpegBytes {
-    const unsigned char* data = nullptr;
-    std::size_t size = 0; // for a file, how much it held when opened
-    int fd = -1;
-
+// A stream's bytes, at offsets from its start: in memory, or in a file read
+// by offset (ReadUpTo), which leaves the file's own position alone.
+class ByteSource {
+public:
     // A file's stream, from its start; bytes in memory.
-    static JpegBytes OfFile(std::FILE* file);
-    static JpegBytes InMemory(const unsigned char* data, std::size_t size)
+    static ByteSource OfFile(std::FILE* file);
+    static ByteSource InMemory(const unsigned char* data, std::size_t size)
     {
-        return {data, size, -1};
+        return ByteSource(data, size, -1);
     }
+
+    // How many bytes there are; for a file, how many it held when opened.
+    std::size_t Size() const { return size_; }
+    // Whether Step needs a buffer of its own: the bytes are not in memory.
+    bool StepsIntoBuffer() const { return fd_ >= 0; }
 
     // Up to n bytes from offset on; fewer at the end or on a read error.
     std::size_t Read(std::uint64_t offset, unsigned char* to, std::size_t n) const;
@@ -35,6 +37,16 @@ struct JpegBytes {
     // into `buffer`. Empty at the end or on a read error.
     std::span<const unsigned char> Step(std::uint64_t offset, std::size_t step,
                                         std::vector<unsigned char>& buffer) const;
+
+private:
+    ByteSource(const unsigned char* data, std::size_t size, int fd)
+        : data_(data), size_(size), fd_(fd)
+    {
+    }
+
+    const unsigned char* data_;
+    std::size_t size_;
+    int fd_;
 };
 
 } // namespace vireska
