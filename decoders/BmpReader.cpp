@@ -1,5 +1,6 @@
 #include "decoders/BmpReader.h"
 
+#include "decoders/ByteSource.h"
 #include "decoders/StopFlag.h"
 #include "picture/Bitmap.h"
 #include "picture/InputFile.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -31,18 +33,17 @@ enum class Compression : std::uint32_t {
     throw PictureError("Bitmap image is not valid");
 }
 
-// A part of a file read into memory, `offset` bytes from its start.
+// A part of a bitmap read into memory, `offset` bytes from its start.
 struct FilePart {
     const unsigned char* data = nullptr;
     std::uint64_t size = 0;
     std::uint64_t offset = 0;
 };
 
-// Little-endian reads at offsets in a file that never look past the parts
-// of it that were read: the whole file, or its head and its pixel data.
+// Little-endian reads at offsets in a bitmap that never look past the parts
+// of it that were read from its source: its head and its pixel data.
 class Bytes {
 public:
-    Bytes(const unsigned char* data, std::size_t size) : Bytes({data, size, 0}, {}, size) {}
     Bytes(FilePart head, FilePart pixels, std::uint64_t fileSize)
         : parts_{head, pixels}, fileSize_(fileSize)
     {
@@ -442,7 +443,23 @@ void DecodeBmp(const Bytes& b, const Header& h, const Palette& palette, Bitmap& 
         DecodeUncompressed(b, h, palette, out);
 }
 
-// A bitmap file's head: its headers, bit masks and every palette entry its
+// A bitmap's bytes, a file's or in memory, and the name its errors give.
+struct BmpSource {
+    ByteSource bytes;
+    const std::string& name;
+};
+
+// Exactly n bytes from offset on; false where the data ends before them. A
+// read error cannot open the file.
+bool ReadExactly(const BmpSource& source, std::uint64_t offset, void* to, std::size_t n)
+{
+    const long long got = source.bytes.ReadUpTo(offset, static_cast<unsigned char*>(to), n);
+    if (got < 0)
+        throw PictureError(CannotOpenFile(source.name) + ". " + std::strerror(errno));
+    return std::size_t(got) == n;
+}
+
+// A bitmap's head: its headers, bit masks and every palette entry its
 // pixels can index all lie in its first 64 KiB.
 struct BmpHead {
     std::vector<unsigned char> data;
@@ -451,13 +468,13 @@ struct BmpHead {
     Palette palette;
 };
 
-BmpHead ReadBmpHead(std::FILE* file, const std::string& fileName)
+BmpHead ReadBmpHead(const BmpSource& source)
 {
     constexpr std::uint64_t kHead = 64 * 1024;
     BmpHead head;
-    head.fileSize = FileSize(file, fileName);
+    head.fileSize = source.bytes.Size();
     head.data.resize(std::size_t(std::min(head.fileSize, kHead)));
-    if (!ReadAt(file, 0, head.data.data(), head.data.size(), fileName))
+    if (!ReadExactly(source, 0, head.data.data(), head.data.size()))
         Invalid();
     const Bytes b({head.data.data(), head.data.size(), 0}, {}, head.fileSize);
     head.header = ReadHeader(b);
@@ -492,8 +509,8 @@ struct PixelData {
     std::uint64_t size = 0;
 };
 
-std::optional<PixelData> ReadPixelData(std::FILE* file, const std::string& fileName,
-                                       const BmpHead& head, const std::atomic<bool>* stop)
+std::optional<PixelData> ReadPixelData(const BmpSource& source, const BmpHead& head,
+                                       const std::atomic<bool>* stop)
 {
     const Header& h = head.header;
     PixelData pixels;
@@ -509,7 +526,7 @@ std::optional<PixelData> ReadPixelData(std::FILE* file, const std::string& fileN
         if (StopRequested(stop))
             return std::nullopt;
         const std::size_t n = std::size_t(std::min(kStep, pixels.size - done));
-        if (!ReadAt(file, h.dataOffset + done, pixels.data.get() + done, n, fileName))
+        if (!ReadExactly(source, h.dataOffset + done, pixels.data.get() + done, n))
             Invalid(); // the file shrank
     }
     return pixels;
@@ -523,21 +540,28 @@ Bytes PartsOf(const BmpHead& head, const PixelData& pixels)
 
 } // namespace
 
+namespace {
+
+// The picture, read as far as it can use: its head and its pixel data.
+void ReadBmpFrom(const BmpSource& source, Bitmap& out)
+{
+    const BmpHead head = ReadBmpHead(source);
+    const std::optional<PixelData> pixels = ReadPixelData(source, head, nullptr);
+    DecodeBmp(PartsOf(head, *pixels), head.header, head.palette, out);
+}
+
+} // namespace
+
 void ReadBmp(const unsigned char* data, std::size_t size, Bitmap& out)
 {
-    const Bytes b(data, size);
-    const Header h = ReadHeader(b);
-    const Palette palette = ReadPalette(b, h);
-    CheckPictureSize(h.width, HeightOf(h));
-    DecodeBmp(b, h, palette, out);
+    static const std::string kInMemory; // no file to name
+    ReadBmpFrom({ByteSource::InMemory(data, size), kInMemory}, out);
 }
 
 void ReadBmpFile(const std::string& fileName, Bitmap& out)
 {
     const FilePtr file = OpenInputFile(fileName);
-    const BmpHead head = ReadBmpHead(file.get(), fileName);
-    const std::optional<PixelData> pixels = ReadPixelData(file.get(), fileName, head, nullptr);
-    DecodeBmp(PartsOf(head, *pixels), head.header, head.palette, out);
+    ReadBmpFrom({ByteSource::OfFile(file.get(), fileName), fileName}, out);
 }
 
 namespace {
@@ -563,7 +587,8 @@ int NearestSource(int i, int n, std::int64_t size)
 bool ReadBmpPreview(std::FILE* file, const std::string& fileName, int side, Bitmap& out,
                     const std::atomic<bool>* stop)
 {
-    const BmpHead head = ReadBmpHead(file, fileName); // what cannot be opened gets no preview
+    const BmpSource source{ByteSource::OfFile(file, fileName), fileName};
+    const BmpHead head = ReadBmpHead(source); // what cannot be opened gets no preview
     const Header& h = head.header;
     const Palette& palette = head.palette;
     const std::int64_t width = h.width, height = HeightOf(h);
@@ -574,7 +599,7 @@ bool ReadBmpPreview(std::FILE* file, const std::string& fileName, int side, Bitm
         columns[std::size_t(i)] = NearestSource(i, pw, width);
 
     if (IsRle(h)) {
-        const std::optional<PixelData> pixels = ReadPixelData(file, fileName, head, stop);
+        const std::optional<PixelData> pixels = ReadPixelData(source, head, stop);
         if (!pixels)
             return false;
         std::vector<int> previewColumn(std::size_t(width), -1), previewRow(std::size_t(height), -1);
@@ -601,8 +626,8 @@ bool ReadBmpPreview(std::FILE* file, const std::string& fileName, int side, Bitm
             return false;
         const std::int64_t y = NearestSource(j, ph, height);
         const std::int64_t stored = h.height < 0 ? y : height - 1 - y;
-        if (!ReadAt(file, h.dataOffset + stride * std::uint64_t(stored), row.data(), row.size(),
-                    fileName))
+        if (!ReadExactly(source, h.dataOffset + stride * std::uint64_t(stored), row.data(),
+                         row.size()))
             Invalid();
         format.Convert(
             row.data(), pw, [&](int i) { return columns[std::size_t(i)]; }, out.ScanLine(j));

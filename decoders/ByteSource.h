@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vireska {
@@ -17,8 +18,9 @@ inline constexpr std::size_t kParseStep = std::size_t(64) << 10;
 // by offset (ReadUpTo), which leaves the file's own position alone.
 class ByteSource {
 public:
-    // A file's stream, from its start; bytes in memory.
-    static ByteSource OfFile(std::FILE* file);
+    // A file's stream, from its start (`fileName` names it where its size
+    // cannot be had); bytes in memory.
+    static ByteSource OfFile(std::FILE* file, const std::string& fileName = {});
     static ByteSource InMemory(const unsigned char* data, std::size_t size)
     {
         return ByteSource(data, size, -1);
@@ -29,7 +31,10 @@ public:
     // Whether Step needs a buffer of its own: the bytes are not in memory.
     bool StepsIntoBuffer() const { return fd_ >= 0; }
 
-    // Up to n bytes from offset on; fewer at the end or on a read error.
+    // Up to n bytes from offset on; fewer at the end, -1 on a read error
+    // (errno tells).
+    long long ReadUpTo(std::uint64_t offset, unsigned char* to, std::size_t n) const;
+    // The same, a read error ending the data as the end does.
     std::size_t Read(std::uint64_t offset, unsigned char* to, std::size_t n) const;
 
     // Up to `step` bytes from offset on, for a reader going through the
