@@ -34,12 +34,7 @@ menu=$(( HEIGHT - 324 * b ))
 top=$(( Y + menu ))
 ok "at QT_SCALE_FACTOR=$factor the window is ${WIDTH}x$HEIGHT: blocks of $b"
 
-convert "$work/where.bmp" -crop 270x300+0+0 +repage -sample "$(( 100 * b ))%" "$work/expected.ppm"
-view=("$work/loaded.png" "$work/expected.ppm" $(( 270 * b )) $(( 300 * b )) "$X" "$top")
-open_by_menu "$win" "$work/where.bmp"
-shot_until "$work/loaded.png" shows "${view[@]}"
-diff=$(differing "${view[@]}")
-[ "$diff" = 0 ] || fail "the view is not the picture in blocks of $b ($diff device pixels differ)"
+open_position_picture "$win" "$work/where.bmp"
 ok "the view shows the picture in blocks of $b"
 
 # The last device pixel of picture pixel (201, 150)'s block: the read-out's

@@ -95,6 +95,19 @@ open_by_menu() { # window file
     sleep 0.5
 }
 
+# Opens the position picture ($work/where.bmp, by the name the program knows
+# it by) through the menu; the view must show its first 270 x 300 pixels in
+# blocks of $b from ($X, $top).
+open_position_picture() { # window name
+    convert "$work/where.bmp" -crop 270x300+0+0 +repage -sample "$(( 100 * b ))%" "$work/expected.ppm"
+    local view=("$work/loaded.png" "$work/expected.ppm" $(( 270 * b )) $(( 300 * b )) "$X" "$top")
+    local diff
+    open_by_menu "$1" "$2"
+    shot_until "$work/loaded.png" shows "${view[@]}"
+    diff=$(differing "${view[@]}")
+    [ "$diff" = 0 ] || fail "the view is not the picture in blocks of $b ($diff device pixels differ)"
+}
+
 # Asks the window to close as a window manager does; the program must end
 # with exit code 0.
 close_program() { # window

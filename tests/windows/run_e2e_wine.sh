@@ -85,12 +85,7 @@ xdotool key Return
 wait_gone '^Opis programu$' 10 || fail "Enter did not close the help box"
 ok "help box shown by Alt+P and closed with Enter"
 
-convert "$work/where.bmp" -crop 270x300+0+0 +repage -sample "$(( 100 * b ))%" "$work/expected.ppm"
-view=("$work/loaded.png" "$work/expected.ppm" $(( 270 * b )) $(( 300 * b )) "$X" "$top")
-open_by_menu "$win" "Z:$work/where.bmp"
-shot_until "$work/loaded.png" shows "${view[@]}"
-diff=$(differing "${view[@]}")
-[ "$diff" = 0 ] || fail "the view is not the picture in blocks of $b ($diff device pixels differ)"
+open_position_picture "$win" "Z:$work/where.bmp"
 ok "opened through Obraz > Otwórz; the view shows the picture in blocks of $b"
 
 # Read-outs: the swatch shows the pixel under the pointer, at every device
