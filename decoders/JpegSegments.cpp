@@ -16,12 +16,25 @@ Fallback ReadSegmentLength(JpegStream& bytes, unsigned& length)
     return Fallback::None;
 }
 
-Fallback ReadHuffmanTables(JpegStream& bytes, JpegTables& tables)
+namespace {
+
+// A table segment's tables one after the other, each read by `table` from
+// the bytes the segment has left, which it counts down; the first reason
+// one of them gives ends the segment.
+template <class Table> Fallback ReadTables(JpegStream& bytes, Table table)
 {
     unsigned n = 0;
-    if (const Fallback bad = ReadSegmentLength(bytes, n); bad != Fallback::None)
-        return bad;
-    while (n > 0) {
+    Fallback reason = ReadSegmentLength(bytes, n);
+    while (reason == Fallback::None && n > 0)
+        reason = table(n);
+    return reason;
+}
+
+} // namespace
+
+Fallback ReadHuffmanTables(JpegStream& bytes, JpegTables& tables)
+{
+    return ReadTables(bytes, [&](unsigned& n) {
         if (n < 17)
             return Fallback::BadHuffmanTable;
         const unsigned which = bytes.Next();
@@ -36,24 +49,19 @@ Fallback ReadHuffmanTables(JpegStream& bytes, JpegTables& tables)
         if (which >> 4 == 1) { // AC: not decoded, but libjpeg refuses a scan's bad one
             bytes.Skip(unsigned(total));
             tables.ac[which & 15] = CodesFit(counts);
-            continue;
+            return Fallback::None;
         }
         HuffmanTable& t = tables.dc[which & 15];
         for (int i = 0; i < total; ++i)
             if ((t.symbols[std::size_t(i)] = std::uint8_t(bytes.Next())) > 15)
                 return Fallback::DcSymbolOver15;
-        if (!BuildTable(t, counts))
-            return Fallback::HuffmanCodesDoNotFit;
-    }
-    return Fallback::None;
+        return BuildTable(t, counts) ? Fallback::None : Fallback::HuffmanCodesDoNotFit;
+    });
 }
 
 Fallback ReadQuantTables(JpegStream& bytes, JpegTables& tables)
 {
-    unsigned n = 0;
-    if (const Fallback bad = ReadSegmentLength(bytes, n); bad != Fallback::None)
-        return bad;
-    while (n > 0) {
+    return ReadTables(bytes, [&](unsigned& n) {
         const unsigned which = bytes.Next();
         const unsigned precision = which >> 4, size = precision == 0 ? 64 : 128;
         if ((which & 15) > 3 || precision > 1 || n < 1 + size)
@@ -63,8 +71,8 @@ Fallback ReadQuantTables(JpegStream& bytes, JpegTables& tables)
         bytes.Skip(size - (precision == 0 ? 1 : 2));
         tables.quantDc[which & 15] = int(dc);
         n -= 1 + size;
-    }
-    return Fallback::None;
+        return Fallback::None;
+    });
 }
 
 Fallback ReadRestartInterval(JpegStream& bytes, int& interval)
