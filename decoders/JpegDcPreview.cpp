@@ -171,7 +171,8 @@ public:
                     return FastPathStopped();
                 if (std::all_of(components_.begin(), components_.end(),
                                 [](const Component& c) { return c.hasDc; })) {
-                    ConvertToBgr(components_, width_, height_, maxH_, maxV_, rgb_, out);
+                    ConvertToBgr(components_, frame_.width, frame_.height, frame_.maxH, frame_.maxV,
+                                 rgb_, out);
                     return FastPathDone();
                 }
             } else if (marker == jpeg::kEoi) {
@@ -213,24 +214,18 @@ private:
     {
         if (!components_.empty())
             throw LeaveToLibjpeg{Fallback::SecondFrame};
-        const std::optional<JpegFrame> frame = ReadJpegFrame(bytes_);
+        std::optional<JpegFrame> frame = ReadJpegFrame(bytes_);
         if (!frame)
             throw LeaveToLibjpeg{Fallback::FrameRefused};
         CheckFrame(*frame);
-        width_ = frame->width;
-        height_ = frame->height;
-        maxH_ = frame->maxH;
-        maxV_ = frame->maxV;
-        mcusWide_ = frame->mcusWide;
-        mcusHigh_ = frame->mcusHigh;
-        frameComponents_ = frame->components;
-        for (const JpegFrame::Component& f : frame->components) {
+        frame_ = std::move(*frame);
+        for (const JpegFrame::Component& f : frame_.components) {
             Component& c = components_.emplace_back();
             static_cast<JpegFrame::Component&>(c) = f;
-            c.twoByTwo = IdctSize(*frame, f) == 2;
-            c.storedWide = mcusWide_ * c.h;
+            c.twoByTwo = IdctSize(frame_, f) == 2;
+            c.storedWide = frame_.mcusWide * c.h;
             // What a zero coefficient shows, for blocks the data never reaches.
-            c.samples.assign(std::size_t(c.storedWide) * std::size_t(mcusHigh_ * c.v),
+            c.samples.assign(std::size_t(c.storedWide) * std::size_t(frame_.mcusHigh * c.v),
                              RangeLimit(0));
             blocks_ += std::int64_t(c.samples.size());
         }
@@ -287,7 +282,7 @@ private:
     bool ReadScan()
     {
         JpegScanHeader scan;
-        Take(ReadScanHeader(bytes_, frameComponents_, scan));
+        Take(ReadScanHeader(bytes_, frame_.components, scan));
         Take(CheckProgression(scan));
         std::vector<Component*> inScan;
         for (const std::size_t k : scan.components)
@@ -388,8 +383,8 @@ private:
         BitReader bits(bytes_);
         const bool interleaved = inScan.size() > 1;
         // A lone component's scan goes through its own blocks, one an MCU.
-        const int wide = interleaved ? mcusWide_ : inScan[0]->blocksWide;
-        const int high = interleaved ? mcusHigh_ : inScan[0]->blocksHigh;
+        const int wide = interleaved ? frame_.mcusWide : inScan[0]->blocksWide;
+        const int high = interleaved ? frame_.mcusHigh : inScan[0]->blocksHigh;
         int restarts = 0;
         for (int my = 0; my < high; ++my) {
             if (StopRequested(stop_))
@@ -435,12 +430,11 @@ private:
     JpegStream& bytes_;
     const int side_;
     const std::atomic<bool>* stop_;
-    std::vector<JpegFrame::Component> frameComponents_;
+    JpegFrame frame_; // once its header is read
     std::vector<Component> components_;
     JpegTables tables_;
     JpegColourMarkers colours_;
     int restartInterval_ = 0;
-    int width_ = 0, height_ = 0, maxH_ = 1, maxV_ = 1, mcusWide_ = 0, mcusHigh_ = 0;
     bool scanSeen_ = false, rgb_ = false;
     std::int64_t blocks_ = 0; // of every component
     unsigned pending_ = 0;    // a marker read already
