@@ -32,10 +32,10 @@ int PixelOf(qreal device, qreal b)
 // The bitmap pixel under the mouse. Qt rounds the widget's own position()
 // to whole logical pixels, which at a ratio of b picks the next pixel from
 // half a pixel on, so the window's exact position is used instead.
-QPoint PixelAt(const QWidget* widget, const QMouseEvent* e)
+QPoint PixelAt(const QWidget* widget, const WindowPointer* window, const QMouseEvent* e)
 {
     const qreal b = widget->devicePixelRatioF();
-    const QPointF p = (WindowPointer::ScenePosition(widget, e) -
+    const QPointF p = ((window ? window->ScenePosition(e) : e->scenePosition()) -
                        QPointF(widget->mapTo(widget->window(), QPoint(0, 0)))) *
                       b;
     return {PixelOf(p.x(), b), PixelOf(p.y(), b)};
@@ -61,19 +61,19 @@ void BitmapWidget::paintEvent(QPaintEvent*)
 
 void BitmapWidget::showEvent(QShowEvent*)
 {
-    WindowPointer::Follow(this);
+    windowPointer_ = WindowPointer::Follow(this);
 }
 
 void BitmapWidget::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = PixelAt(this, event);
+    const QPoint p = PixelAt(this, windowPointer_, event);
     Q_EMIT MousePressed(event->buttons(), p.x(), p.y());
     update();
 }
 
 void BitmapWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = PixelAt(this, event);
+    const QPoint p = PixelAt(this, windowPointer_, event);
     Q_EMIT MouseMoved(event->buttons(), p.x(), p.y());
     update();
 }

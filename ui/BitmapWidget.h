@@ -3,9 +3,12 @@
 #include "graphics/Canvas.h"
 #include "picture/Bitmap.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace vireska {
+
+class WindowPointer;
 
 // Shows a bitmap unscaled at its own top-left corner, clipped to its own
 // area, and reports mouse presses and moves in its own integer coordinates
@@ -39,6 +42,7 @@ protected:
 private:
     Bitmap shown_;
     CanvasCache cache_;
+    QPointer<const WindowPointer> windowPointer_; // its window's, once shown
 };
 
 } // namespace vireska

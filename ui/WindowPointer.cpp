@@ -8,24 +8,18 @@
 
 namespace vireska {
 
-namespace {
-
-WindowPointer* Of(const QWindow* window)
-{
-    return window ? window->findChild<WindowPointer*>(QString(), Qt::FindDirectChildrenOnly)
-                  : nullptr;
-}
-
-} // namespace
-
-void WindowPointer::Follow(QWidget* widget)
+const WindowPointer* WindowPointer::Follow(QWidget* widget)
 {
     QWindow* window = widget->window()->windowHandle();
-    if (!window || Of(window))
-        return;
+    if (!window)
+        return nullptr;
+    if (const auto* kept = window->findChild<WindowPointer*>(QString(), Qt::FindDirectChildrenOnly))
+        return kept;
     // A child of the window, gone with it: a window made anew is followed
     // again when the widget is next shown.
-    window->installEventFilter(new WindowPointer(window));
+    auto* pointer = new WindowPointer(window);
+    window->installEventFilter(pointer);
+    return pointer;
 }
 
 bool WindowPointer::eventFilter(QObject* watched, QEvent* event)
@@ -47,15 +41,14 @@ bool WindowPointer::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QPointF WindowPointer::ScenePosition(const QWidget* widget, const QMouseEvent* event)
+QPointF WindowPointer::ScenePosition(const QMouseEvent* event) const
 {
-    const WindowPointer* kept = Of(widget->window()->windowHandle());
     // The widget's event is made from the window's with the same kind and
     // time; one sent to the widget alone (a test's) has no window event.
-    if (kept && kept->type_ == event->type() && kept->timestamp_ == event->timestamp() &&
-        std::abs(kept->scene_.x() - event->scenePosition().x()) <= 1 &&
-        std::abs(kept->scene_.y() - event->scenePosition().y()) <= 1)
-        return kept->scene_;
+    if (type_ == event->type() && timestamp_ == event->timestamp() &&
+        std::abs(scene_.x() - event->scenePosition().x()) <= 1 &&
+        std::abs(scene_.y() - event->scenePosition().y()) <= 1)
+        return scene_;
     return event->scenePosition();
 }
 

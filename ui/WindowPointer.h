@@ -20,11 +20,14 @@ namespace vireska {
 // platform's exact position: it is kept as it passes.
 class WindowPointer : public QObject {
 public:
-    // Starts keeping the positions of the widget's window, once a window.
-    static void Follow(QWidget* widget);
-    // The exact position of `event`, which the widget handles, in its
-    // window: the kept one where it belongs to this event, else the event's.
-    static QPointF ScenePosition(const QWidget* widget, const QMouseEvent* event);
+    // The one that keeps the positions of the widget's window, made on its
+    // first call for that window; null while the widget has no window yet.
+    // It lives as long as the window.
+    static const WindowPointer* Follow(QWidget* widget);
+    // The exact position of `event`, which a widget of the window handles,
+    // in the window: the kept one where it belongs to this event, else the
+    // event's.
+    QPointF ScenePosition(const QMouseEvent* event) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
