@@ -19,7 +19,7 @@ namespace vireska {
 
 namespace {
 
-// How a bitmap's pixels are stored, as its header says (Compression::Rgb and so on).
+// How a bitmap's pixels are stored, as its header says (its BI_ values).
 enum class Compression : std::uint32_t {
     Rgb = 0,
     Rle8 = 1,

@@ -70,7 +70,7 @@ boolean JpegSource::Fill(j_decompress_ptr cinfo)
     const bool noMarkerBetweenScans = past && s.manyScans_ && s.sinceMarkerByte_ >= kTailBytes;
     std::size_t n = stopped || tailTooLong || noMarkerBetweenScans ? 0 : s.Load();
     if (n == 0) {
-        if (s.next_ == 0 && s.bytes_.Size() == 0 && !stopped)
+        if (s.bytes_.Size() == 0 && !stopped)
             ERREXIT(cinfo, JERR_INPUT_EMPTY); // as libjpeg's own file source says
         // What follows a complete picture is not part of it: no warning.
         if (!stopped && !tailTooLong)
