@@ -99,10 +99,22 @@ const char* FallbackName(Fallback reason)
         return "NoHelperThread";
     case Fallback::TooFewMcuRows:
         return "TooFewMcuRows";
-    case Fallback::ScaledPreviewWithoutMarkers:
-        return "ScaledPreviewWithoutMarkers";
+    case Fallback::TooLittleData:
+        return "TooLittleData";
+    case Fallback::NoBandLeftForHelpers:
+        return "NoBandLeftForHelpers";
     case Fallback::OneCore:
         return "OneCore";
+    case Fallback::MarkersNotForBands:
+        return "MarkersNotForBands";
+    case Fallback::TableMissing:
+        return "TableMissing";
+    case Fallback::NoEndOfPictureAfterTheData:
+        return "NoEndOfPictureAfterTheData";
+    case Fallback::UncleanCodeInTheData:
+        return "UncleanCodeInTheData";
+    case Fallback::ShortData:
+        return "ShortData";
     case Fallback::AskedForLibjpeg:
         return "AskedForLibjpeg";
     }

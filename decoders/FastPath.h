@@ -1,7 +1,7 @@
 #pragma once
 
 // How a fast path of the JPEG decoders (the bands at restart markers, the
-// skip bands, the DC preview) ended, and why one left a file to libjpeg's decode from the
+// sync bands, the DC preview) ended, and why one left a file to libjpeg's decode from the
 // start: the reasons are counted, so that the tests and the fuzzer can tell
 // why a file fell back, not only that its picture is the serial one.
 #include <cstdint>
@@ -60,9 +60,14 @@ enum class Fallback {
     NoMemoryForBands,                // no memory for the bands' buffers
     NoHelperThread,                  // no helper thread could start
     TooFewMcuRows,                   // too few MCU rows for bands
-    ScaledPreviewWithoutMarkers,     // a scaled preview without restart markers: skipping its rows
-                                     // costs almost their decode
-    OneCore,                         // one core: skipping would only add work
+    TooLittleData,                   // too little data to be worth a helper thread
+    NoBandLeftForHelpers,       // the calling thread decoded every band before a helper took one
+    OneCore,                    // one core: a share's reading would only add work
+    MarkersNotForBands,         // restart markers that no band can start at
+    TableMissing,               // a Huffman table the scan uses missing or refused
+    NoEndOfPictureAfterTheData, // the data ends at another marker than the end of picture
+    UncleanCodeInTheData,       // a code in no table where the MCUs lie
+    ShortData,                  // the data ends before the picture's last MCU
     // The caller.
     AskedForLibjpeg, // the caller asked for libjpeg's own decode
 };
@@ -70,6 +75,7 @@ enum class Fallback {
 // The reason's name, as the tests and the corpus replays print it.
 const char* FallbackName(Fallback reason);
 
+// A fast path Done with a reason did its work the serial way, for it.
 struct FastPathOutcome {
     FastPathResult result = FastPathResult::LeftToLibjpeg;
     Fallback reason = Fallback::None;

@@ -23,17 +23,25 @@ bool DecodeBand(jpeg_source_mgr* source, const BandRows& rows, Bitmap& out,
     jpeg_read_header(&cinfo, TRUE);
     UseOutputOf(settings.header, cinfo);
     jpeg_start_decompress(&cinfo);
-    const int keepEnd = std::min(out.Height(), rows.keepEnd);
+    int keepEnd = std::min(out.Height(), rows.keepEnd);
     if (int(cinfo.output_width) != out.Width() || rows.top + int(cinfo.output_height) < keepEnd) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     if (rows.skipTo > rows.top)
         jpeg_skip_scanlines(&cinfo, JDIMENSION(rows.skipTo - rows.top));
-    const int final = ReadRows(cinfo, {out, scratch, rows.top, rows.keepFrom, keepEnd,
-                                       settings.cmyk, rowsDone, settings.stop, &err});
+    int final = ReadRows(cinfo, {out, scratch, rows.top, rows.keepFrom, keepEnd, settings.cmyk,
+                                 rowsDone, settings.stop, &err});
+    while (rows.extend && !err.warned && final >= keepEnd && keepEnd < out.Height()) {
+        const int further = std::min(out.Height(), (*rows.extend)(keepEnd));
+        if (further <= keepEnd)
+            break;
+        final = ReadRows(cinfo, {out, scratch, rows.top, keepEnd, further, settings.cmyk, rowsDone,
+                                 settings.stop, &err});
+        keepEnd = further;
+    }
     const bool kept = !err.warned && final >= keepEnd;
-    if (rows.finish && kept)
+    if (rows.finish && kept && keepEnd == out.Height())
         jpeg_finish_decompress(&cinfo);
     const bool clean = kept && !err.warned;
     jpeg_destroy_decompress(&cinfo); // the rest of a band's data is never read

@@ -6,6 +6,7 @@
 #include "picture/RowsDone.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -27,9 +28,13 @@ struct BandSettings {
 // upsampling needs) and keeps those up to `keepEnd`. With `finish` it then
 // reads what follows the scan, up to the end of the picture, as the decode
 // of the whole file does, so that whatever is there counts.
+// With `extend`, once the rows up to keepEnd are kept, it is asked how far
+// to go on from there: keepEnd again to stop. `finish` counts only where the
+// rows reach the picture's end.
 struct BandRows {
     int top = 0, skipTo = 0, keepFrom = 0, keepEnd = 0;
     bool finish = false;
+    const std::function<int(int keptEnd)>* extend = nullptr;
 };
 
 // Decodes one band from `source` into its rows of `out`, with `scratch` a row

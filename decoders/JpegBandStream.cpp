@@ -34,6 +34,13 @@ BandStream::BandStream(const ByteSource& bytes, std::uint64_t heightAt, std::uin
     pub_.term_source = [](j_decompress_ptr) {};
 }
 
+BandStream::BandStream(const ByteSource& bytes, std::uint64_t heightAt, std::uint64_t headerEnd,
+                       unsigned height, BandData& data)
+    : BandStream(bytes, heightAt, headerEnd, height, Range{0, 1}, false)
+{
+    pieces_[kDataPiece].made = &data;
+}
+
 boolean BandStream::Fill(j_decompress_ptr cinfo)
 {
     BandStream& s = Of(cinfo);
@@ -67,6 +74,13 @@ std::size_t BandStream::Load()
             return sizeof kEnd;
         }
         const Piece& p = pieces_[piece_];
+        if (p.made) {
+            const std::size_t made = p.made->Read(buffer_.data(), buffer_.size());
+            if (made > 0)
+                return made;
+            at_ = p.range.to;
+            continue;
+        }
         const std::uint64_t from = at_;
         std::size_t n = std::size_t(std::min<std::uint64_t>(buffer_.size(), p.range.to - from));
         if (p.inlineBytes)

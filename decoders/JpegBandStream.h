@@ -11,9 +11,17 @@
 
 namespace vireska {
 
+// Entropy-coded data made for a band, read on in steps: 0 at its end.
+class BandData {
+public:
+    virtual ~BandData() = default;
+    virtual std::size_t Read(unsigned char* to, std::size_t n) = 0;
+};
+
 // What one band's decompressor reads: the file's headers with the band's
-// frame height, the entropy-coded data from its start on with the restart
-// markers numbered afresh from RST0, and an end of picture.
+// frame height, the entropy-coded data from its start on (the file's, with
+// the restart markers numbered afresh from RST0, or made for the band), and
+// an end of picture.
 class BandStream {
 public:
     struct Range {
@@ -25,6 +33,8 @@ public:
     // are numbered afresh; otherwise they are the file's own from the start.
     BandStream(const ByteSource& bytes, std::uint64_t heightAt, std::uint64_t headerEnd,
                unsigned height, Range data, bool renumber);
+    BandStream(const ByteSource& bytes, std::uint64_t heightAt, std::uint64_t headerEnd,
+               unsigned height, BandData& data);
     BandStream(const BandStream&) = delete;
     BandStream& operator=(const BandStream&) = delete;
 
@@ -36,6 +46,7 @@ private:
     struct Piece {
         Range range;
         const unsigned char* inlineBytes; // null: the range is the file's
+        BandData* made = nullptr;         // data made for the band, in place of a range
     };
 
     static boolean Fill(j_decompress_ptr cinfo);

@@ -4,7 +4,7 @@
 #include "decoders/JpegFrame.h"
 #include "decoders/JpegMarkerFinder.h"
 #include "decoders/JpegMarkers.h"
-#include "decoders/JpegSkipBands.h"
+#include "decoders/JpegSyncBands.h"
 #include "decoders/StopFlag.h"
 #include "picture/Bitmap.h"
 #include "picture/Cores.h"
@@ -260,7 +260,8 @@ private:
 
 FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const ByteSource& bytes,
                             std::uint64_t dataStart, Bitmap& out, int bandCount,
-                            const std::atomic<bool>* stop, const RowsDone& rowsDone, int& rowsTold)
+                            bool leaveToHelpers, const std::atomic<bool>* stop,
+                            const RowsDone& rowsDone, int& rowsTold)
 {
     const std::optional<JpegFrame> frame = FindJpegFrame(bytes, dataStart);
     if (!frame || frame->heightAt + 2 > dataStart)
@@ -279,16 +280,16 @@ FastPathOutcome DecodeBands(const jpeg_decompress_struct& header, const ByteSour
             BandDecoding decoding(bytes, dataStart, *frame, std::move(bands), out, settings);
             return decoding.Run(rowsDone, rowsTold);
         }
+        return LeftToLibjpeg(Fallback::MarkersNotForBands);
     }
-    // No markers to start bands at: each band skips to its rows instead,
-    // which on one core would only add the skipping.
-    return DecodeInSkipBands(bytes, dataStart, g.high, count, out, settings, rowsDone, rowsTold);
+    return DecodeInSyncBands(bytes, dataStart, *frame, {bandCount, leaveToHelpers}, out, settings,
+                             rowsDone, rowsTold);
 }
 
 } // namespace
 
 FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const ByteSource& bytes,
-                              std::uint64_t dataStart, Bitmap& out, int bands,
+                              std::uint64_t dataStart, Bitmap& out, int bands, bool leaveToHelpers,
                               const std::atomic<bool>* stop, const RowsDone& rowsDone,
                               int& rowsTold)
 {
@@ -300,7 +301,8 @@ FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const ByteSo
     if (header.comps_in_scan != header.num_components)
         return LeftToLibjpeg(Fallback::NotEveryComponentInTheFirstScan);
     try {
-        return DecodeBands(header, bytes, dataStart, out, bands, stop, rowsDone, rowsTold);
+        return DecodeBands(header, bytes, dataStart, out, bands, leaveToHelpers, stop, rowsDone,
+                           rowsTold);
     } catch (const std::exception&) {
         return LeftToLibjpeg(Fallback::NoMemoryForBands);
     }

@@ -18,8 +18,9 @@ class Bitmap;
 // restart markers fall at the starts of MCU rows, each band starts at a
 // marker one MCU row above its first row and reads one MCU row beyond its
 // last, so that upsampling sees the same neighbours as in a decode of the
-// whole file, and its rows are exactly that decode's. Where they do not, or
-// there are none, the picture goes to skip bands (JpegSkipBands.h).
+// whole file, and its rows are exactly that decode's. A file without them
+// goes to sync bands (JpegSyncBands.h); one whose markers no band can start
+// at is left to libjpeg.
 //
 // `header` is the file's decompressor after jpeg_read_header, without a
 // warning so far, its output set up and its dimensions calculated; its
@@ -39,7 +40,7 @@ class Bitmap;
 // write nor tell of them again. It hears of the others only from whoever
 // gets Done.
 FastPathOutcome DecodeInBands(const jpeg_decompress_struct& header, const ByteSource& bytes,
-                              std::uint64_t dataStart, Bitmap& out, int bands,
+                              std::uint64_t dataStart, Bitmap& out, int bands, bool leaveToHelpers,
                               const std::atomic<bool>* stop, const RowsDone& rowsDone,
                               int& rowsTold);
 

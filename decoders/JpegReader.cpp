@@ -187,12 +187,13 @@ Outcome Decode(const ByteSource& bytes, JpegSource& source, Bitmap& out, JpegErr
     int rowsTold = 0;
     if (!firstScan && request.decoding.bands != 1 && !err.warned) {
         const FastPathOutcome bands =
-            DecodeInBands(cinfo, bytes, source.Offset(), out, request.decoding.bands, request.stop,
-                          rowsDone, rowsTold);
+            DecodeInBands(cinfo, bytes, source.Offset(), out, request.decoding.bands,
+                          request.decoding.leaveBandsToHelpers, request.stop, rowsDone, rowsTold);
         if (bands.result == FastPathResult::Done) {
             jpeg_destroy_decompress(&cinfo);
-            bandDecodes.fetch_add(1, std::memory_order_relaxed);
-            if (rowsDone)
+            if (bands.reason == Fallback::None) // else the serial decode's, in its place
+                bandDecodes.fetch_add(1, std::memory_order_relaxed);
+            if (rowsDone && rowsTold < out.Height())
                 rowsDone(out.Height());
             return Outcome::Done;
         }

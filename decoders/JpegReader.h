@@ -21,12 +21,16 @@ class Bitmap;
 //
 // A sequential file is decoded in bands of MCU rows side by side, with the
 // same result: bands that start at restart markers where they fall at the
-// starts of MCU rows, bands that skip to their rows otherwise; anything
+// starts of MCU rows, sync bands where there are none; anything
 // unusual in it has it decoded from start to end, as every other file.
 struct JpegDecoding {
     // How many bands at most: 0 for one per available core, at least two;
     // 1 decodes every file from start to end, the reference for the bands.
     int bands = 0;
+    // For the tests: the calling thread leaves every band but its first to
+    // the helpers whenever the sync bands' chain holds, instead of taking
+    // the next band itself while no helper has it.
+    bool leaveBandsToHelpers = false;
 };
 void ReadJpeg(const unsigned char* data, std::size_t size, Bitmap& out,
               const RowsDone& rowsDone = {}, JpegDecoding decoding = {});

@@ -1,11 +1,11 @@
 // Sequential JPEG files decoded in bands side by side, at restart markers or
-// by skipping to each band's rows: the same pixels and the same errors as
+// by sync to each band's rows: the same pixels and the same errors as
 // the decode from start to end, whatever the sampling, the interval, the
 // picture's size or the damage.
 #include "OneCore.h"
 #include "decoders/FastPath.h"
 #include "decoders/JpegReader.h"
-#include "decoders/JpegSkipBands.h"
+#include "decoders/JpegSyncBands.h"
 #include "picture/Bitmap.h"
 #include "tests/Djpeg.h"
 #include "tests/FallbackPrinter.h"
@@ -91,7 +91,9 @@ Loaded Load(const QString& file, int bands, const Bitmap* final = nullptr)
                 loaded.error = QStringLiteral("row %1 changed after it was done").arg(told);
     };
     try {
-        ReadJpegFile(file.toUtf8().toStdString(), *loaded.picture, rowsDone, JpegDecoding{bands});
+        // Every band but the first a helper's where they can have it.
+        ReadJpegFile(file.toUtf8().toStdString(), *loaded.picture, rowsDone,
+                     JpegDecoding{bands, bands != 1});
         if (final && loaded.error.isEmpty() && told != final->Height())
             loaded.error = QStringLiteral("%1 rows told of").arg(told);
     } catch (const std::exception& e) {
@@ -122,7 +124,7 @@ qsizetype RestartMarker(const QByteArray& jpeg, int n)
 // How the three loads in bands went: how many started at restart markers,
 // how many skipped to their rows; none when one differed from the serial load.
 struct Banded {
-    int atMarkers = 0, skipping = 0;
+    int atMarkers = 0, sync = 0;
 };
 
 // Loads the file serially and in 2, 3 and 8 bands: the same error text and
@@ -132,12 +134,12 @@ std::optional<Banded> CompareWithSerial(const QString& file)
     const Loaded serial = Load(file, 1);
     Banded taken;
     for (const int bands : {2, 3, 8}) {
-        const std::uint64_t before = JpegBandDecodes(), skippedBefore = JpegSkipBandDecodes();
+        const std::uint64_t before = JpegBandDecodes(), syncBefore = JpegSyncBandDecodes();
         const Loaded banded =
             Load(file, bands, serial.error.isEmpty() ? serial.picture.get() : nullptr);
-        const int skipping = int(JpegSkipBandDecodes() - skippedBefore);
-        taken.skipping += skipping;
-        taken.atMarkers += int(JpegBandDecodes() - before) - skipping;
+        const int sync = int(JpegSyncBandDecodes() - syncBefore);
+        taken.sync += sync;
+        taken.atMarkers += int(JpegBandDecodes() - before) - sync;
         if (banded.error != serial.error) {
             QTest::qFail(qPrintable(QStringLiteral("%1 bands: \"%2\", serially: \"%3\"")
                                         .arg(bands)
@@ -154,15 +156,15 @@ std::optional<Banded> CompareWithSerial(const QString& file)
     return taken;
 }
 
-// Whether the three loads went as `way` says: all at markers, all skipping,
+// Whether the three loads went as `way` says: all at markers, all sync,
 // or none in bands.
 bool WentAs(const Banded& taken, const QString& way)
 {
     if (way == QLatin1String("markers"))
-        return taken.atMarkers == 3 && taken.skipping == 0;
-    if (way == QLatin1String("skipping"))
-        return taken.atMarkers == 0 && taken.skipping == 3;
-    return taken.atMarkers == 0 && taken.skipping == 0;
+        return taken.atMarkers == 3 && taken.sync == 0;
+    if (way == QLatin1String("sync"))
+        return taken.atMarkers == 0 && taken.sync == 3;
+    return taken.atMarkers == 0 && taken.sync == 0;
 }
 
 // How often `reason` was given since `before`.
@@ -175,18 +177,18 @@ std::uint64_t CountSince(const std::map<Fallback, std::uint64_t>& before, Fallba
 
 // The band counters and the fallbacks' reasons before a load.
 struct Counters {
-    std::uint64_t bands = JpegBandDecodes(), skipping = JpegSkipBandDecodes();
+    std::uint64_t bands = JpegBandDecodes(), sync = JpegSyncBandDecodes();
     std::map<Fallback, std::uint64_t> reasons = LeftToLibjpegCounts();
 };
 
-// That the one load since `before` went `way` (markers, skipping, or none),
+// That the one load since `before` went `way` (markers, sync, or none),
 // and where none, that it was left to the serial decode for `reason`.
 void VerifyWentOnce(const Counters& before, const QString& way, Fallback reason)
 {
-    const int skipping = int(JpegSkipBandDecodes() - before.skipping);
-    const int atMarkers = int(JpegBandDecodes() - before.bands) - skipping;
+    const int sync = int(JpegSyncBandDecodes() - before.sync);
+    const int atMarkers = int(JpegBandDecodes() - before.bands) - sync;
     QCOMPARE(atMarkers, way == QLatin1String("markers") ? 1 : 0);
-    QCOMPARE(skipping, way == QLatin1String("skipping") ? 1 : 0);
+    QCOMPARE(sync, way == QLatin1String("sync") ? 1 : 0);
     if (way == QLatin1String("none"))
         QCOMPARE(CountSince(before.reasons, reason), std::uint64_t(1));
 }
@@ -215,7 +217,7 @@ void TestJpegBands::bandsGiveTheSerialPicture_data()
 {
     QTest::addColumn<QStringList>("cjpeg");
     QTest::addColumn<QString>("crop");
-    QTest::addColumn<QString>("way"); // markers, skipping, or none (serial)
+    QTest::addColumn<QString>("way"); // markers, sync, or none (serial)
     QTest::addColumn<int>("tail");    // bytes after the end of the picture
     const auto args = [](const char* sampling, const char* restart = nullptr) {
         QStringList list = QString::fromLatin1(sampling).split(QLatin1Char(' '));
@@ -223,7 +225,7 @@ void TestJpegBands::bandsGiveTheSerialPicture_data()
             list << QStringLiteral("-restart") << QString::fromLatin1(restart);
         return list;
     };
-    const QString markers = QStringLiteral("markers"), skipping = QStringLiteral("skipping"),
+    const QString markers = QStringLiteral("markers"), sync = QStringLiteral("sync"),
                   none = QStringLiteral("none");
     // 4:2:0 MCUs are 16 x 16: 15 a row, 10 rows.
     QTest::newRow("4:2:0, every MCU row") << args("-sample 2x2", "1") << QString() << markers << 0;
@@ -234,9 +236,9 @@ void TestJpegBands::bandsGiveTheSerialPicture_data()
     QTest::newRow("4:2:0, every 7 MCUs, at a row start once")
         << args("-sample 2x2", "7B") << QString() << markers << 0;
     QTest::newRow("4:2:0, every 11 MCUs, never at a row start")
-        << args("-sample 2x2", "11B") << QString() << skipping << 0;
+        << args("-sample 2x2", "11B") << QString() << none << 0;
     QTest::newRow("interval longer than the picture")
-        << args("-sample 2x2", "20") << QString() << skipping << 0;
+        << args("-sample 2x2", "20") << QString() << none << 0;
     QTest::newRow("4:4:4, every MCU row") << args("-sample 1x1", "1") << QString() << markers << 0;
     QTest::newRow("4:2:2, every MCU row") << args("-sample 2x1", "1") << QString() << markers << 0;
     QTest::newRow("1x2, every MCU row") << args("-sample 1x2", "1") << QString() << markers << 0;
@@ -251,27 +253,27 @@ void TestJpegBands::bandsGiveTheSerialPicture_data()
     QTest::newRow("progressive, every MCU row")
         << args("-progressive -sample 2x2", "1") << QString() << none << 0;
     // Without markers each band skips to its rows.
-    QTest::newRow("4:2:0, no markers") << args("-sample 2x2") << QString() << skipping << 0;
-    QTest::newRow("4:2:2, no markers") << args("-sample 2x1") << QString() << skipping << 0;
-    QTest::newRow("4:4:4, no markers") << args("-sample 1x1") << QString() << skipping << 0;
-    QTest::newRow("1x2, no markers") << args("-sample 1x2") << QString() << skipping << 0;
-    QTest::newRow("grayscale, no markers") << args("-grayscale") << QString() << skipping << 0;
+    QTest::newRow("4:2:0, no markers") << args("-sample 2x2") << QString() << sync << 0;
+    QTest::newRow("4:2:2, no markers") << args("-sample 2x1") << QString() << sync << 0;
+    QTest::newRow("4:4:4, no markers") << args("-sample 1x1") << QString() << sync << 0;
+    QTest::newRow("1x2, no markers") << args("-sample 1x2") << QString() << sync << 0;
+    QTest::newRow("grayscale, no markers") << args("-grayscale") << QString() << sync << 0;
     QTest::newRow("4:2:0 with optimised Huffman tables, no markers")
-        << args("-sample 2x2 -optimize") << QString() << skipping << 0;
+        << args("-sample 2x2 -optimize") << QString() << sync << 0;
     QTest::newRow("one MCU row, no markers")
         << args("-sample 2x2") << QStringLiteral("227x16+0+0") << none << 0;
     QTest::newRow("two MCU rows, the last partial, no markers")
         << args("-sample 2x2") << QStringLiteral("227x21+0+0") << none << 0;
+    // A band of a row and its two rows of context is not worth a helper.
     QTest::newRow("three MCU rows, the last partial, no markers")
-        << args("-sample 2x2") << QStringLiteral("227x37+0+0") << skipping << 0;
-    QTest::newRow("4:4:4, 3 x 3 MCU rows, partial both ways, no markers")
-        << args("-sample 1x1") << QStringLiteral("21x19+3+5") << skipping << 0;
+        << args("-sample 2x2") << QStringLiteral("227x37+0+0") << none << 0;
+    QTest::newRow("4:4:4, 4 x 4 MCU rows, partial both ways, no markers")
+        << args("-sample 1x1") << QStringLiteral("27x29+3+5") << sync << 0;
     QTest::newRow("4:2:2, odd width, no markers")
-        << args("-sample 2x1") << QStringLiteral("37x149+11+0") << skipping << 0;
-    // The bytes after a picture count as its coding: that of three rows then
-    // seems to cost so much to skip that no band but the first is left.
-    QTest::newRow("three MCU rows and 200 kB after them, no markers")
-        << args("-sample 2x2") << QStringLiteral("227x37+0+0") << none << 200000;
+        << args("-sample 2x1") << QStringLiteral("37x149+11+0") << sync << 0;
+    // What follows the end of the picture is never its data.
+    QTest::newRow("200 kB after the end of the picture, no markers")
+        << args("-sample 2x2") << QString() << sync << 200000;
 }
 
 void TestJpegBands::bandsGiveTheSerialPicture()
@@ -286,9 +288,9 @@ void TestJpegBands::bandsGiveTheSerialPicture()
     const QString file = Save(dir, jpeg);
     const std::optional<Banded> taken = CompareWithSerial(file);
     QVERIFY(taken);
-    QVERIFY2(WentAs(*taken, way), qPrintable(QStringLiteral("%1 at markers, %2 skipping")
-                                                 .arg(taken->atMarkers)
-                                                 .arg(taken->skipping)));
+    QVERIFY2(WentAs(*taken, way),
+             qPrintable(
+                 QStringLiteral("%1 at markers, %2 sync").arg(taken->atMarkers).arg(taken->sync)));
 
     // And the serial picture is djpeg's.
     const Loaded loaded = Load(file, 0);
@@ -347,7 +349,7 @@ void TestJpegBands::damagedFilesDecodeAsSerially()
     const auto before = LeftToLibjpegCounts();
     const std::optional<Banded> taken = CompareWithSerial(Save(dir, jpeg));
     QVERIFY(taken);
-    QCOMPARE(taken->skipping, 0); // a file with markers never skips
+    QCOMPARE(taken->sync, 0); // a file with markers never skips
     if (inBands >= 0)
         QCOMPARE(taken->atMarkers, inBands);
     if (reason != Fallback::None)
@@ -417,7 +419,7 @@ void TestJpegBands::damagedFilesWithoutMarkersDecodeAsSerially()
     QVERIFY(taken);
     QCOMPARE(taken->atMarkers, 0);
     if (warned) {
-        QCOMPARE(taken->skipping, 0);
+        QCOMPARE(taken->sync, 0);
         QCOMPARE(CountSince(before, Fallback::TroubleInABand), std::uint64_t(3));
     }
 }
@@ -432,14 +434,13 @@ void TestJpegBands::withFewerThreadsOrCoresTheResultIsTheSame_data()
     QTest::addColumn<Fallback>("reason"); // why a load went serially
     const QStringList restart{QStringLiteral("-restart"), QStringLiteral("1")};
     const Fallback noThread = Fallback::NoHelperThread;
-    // Bands at markers cost nothing more one after the other; skipping does.
+    // Bands at markers cost nothing more one after the other; sync does.
     QTest::newRow("restart markers, no thread") << restart << 0 << false << "markers" << noThread;
     QTest::newRow("restart markers, two threads") << restart << 2 << false << "markers" << noThread;
     QTest::newRow("no markers, no thread") << QStringList{} << 0 << false << "none" << noThread;
     // As many bands as threads started, planned for them.
-    QTest::newRow("no markers, two threads")
-        << QStringList{} << 2 << false << "skipping" << noThread;
-    // Two bands at markers cost one core nothing; skipping would cost it.
+    QTest::newRow("no markers, two threads") << QStringList{} << 2 << false << "sync" << noThread;
+    // Two bands at markers cost one core nothing; sync would cost it.
     const Fallback oneCore = Fallback::OneCore;
     QTest::newRow("restart markers, one core") << restart << -1 << true << "markers" << oneCore;
     QTest::newRow("no markers, one core") << QStringList{} << -1 << true << "none" << oneCore;
@@ -504,7 +505,7 @@ void TestJpegBands::cmykInBandsIsConvertedAsSerially()
     }
     const std::optional<Banded> taken = CompareWithSerial(file);
     QVERIFY(taken);
-    QVERIFY(WentAs(*taken, markers ? QStringLiteral("markers") : QStringLiteral("skipping")));
+    QVERIFY(WentAs(*taken, markers ? QStringLiteral("markers") : QStringLiteral("sync")));
     if (!redToBlue)
         return;
     const Loaded loaded = Load(file, 0);

@@ -4,7 +4,7 @@
 #include "PeakMemory.h"
 #include "app/MainWindow.h"
 #include "decoders/JpegReader.h"
-#include "decoders/JpegSkipBands.h"
+#include "decoders/JpegSyncBands.h"
 #include "decoders/PictureFile.h"
 #include "tests/BoxCapture.h"
 #include "tests/FileDrops.h"
@@ -128,7 +128,7 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
     const qint64 before = ResidentBytesInUse();
     int shownErrors = 0, loaded = 0;
     const std::uint64_t bandDecodesBefore = JpegBandDecodes(),
-                        skipDecodesBefore = JpegSkipBandDecodes();
+                        skipDecodesBefore = JpegSyncBandDecodes();
     for (int i = 0; i < 1000; ++i) {
         // Good and damaged in turn; a big photo every 25th good one, with and
         // without restart markers in turn.
@@ -153,7 +153,7 @@ void TestLongRun::thousandLoadsKeepMemoryFlat()
     }
     QCOMPARE(loaded, 500);
     // The photos with markers in bands at them; sequential ones without, skipping.
-    const std::uint64_t skipping = JpegSkipBandDecodes() - skipDecodesBefore;
+    const std::uint64_t skipping = JpegSyncBandDecodes() - skipDecodesBefore;
     QCOMPARE(JpegBandDecodes() - bandDecodesBefore - skipping, std::uint64_t(10));
     QVERIFY(skipping >= 10);
     QVERIFY(shownErrors > 400);

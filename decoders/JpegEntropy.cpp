@@ -1,0 +1,224 @@
+#include "decoders/JpegEntropy.h"
+
+#include "decoders/JpegMarkers.h"
+
+#include <algorithm>
+
+namespace vireska {
+
+namespace {
+
+// libjpeg's own checks of a table it uses (jpeg_make_d_derived_tbl).
+bool BuildEntropyTable(const JHUFF_TBL* from, bool dc, EntropyTable& t)
+{
+    if (from == nullptr)
+        return false;
+    std::array<int, 17> counts{};
+    int total = 0;
+    for (int length = 1; length <= 16; ++length)
+        total += counts[std::size_t(length)] = from->bits[length];
+    if (total > 256)
+        return false;
+    for (int k = 0; k < total; ++k) {
+        if (dc && from->huffval[k] > 15)
+            return false;
+        t.decode.symbols[std::size_t(k)] = from->huffval[k];
+    }
+    if (!BuildTable(t.decode, counts))
+        return false;
+    int code = 0, k = 0;
+    for (int length = 1; length <= 16; ++length, code <<= 1)
+        for (int i = 0; i < counts[std::size_t(length)]; ++i, ++k, ++code) {
+            const unsigned symbol = t.decode.symbols[std::size_t(k)];
+            if (t.length[symbol] == 0) { // a symbol given twice keeps its first code
+                t.code[symbol] = std::uint16_t(code);
+                t.length[symbol] = std::uint8_t(length);
+            }
+            if (dc || length > 11)
+                continue;
+            const int run = int(symbol >> 4), size = int(symbol & 15);
+            const int advance = size != 0 ? run + 1 : run == 15 ? 16 : 64;
+            const std::uint16_t entry = std::uint16_t((length + size) << 8 | advance);
+            const int spread = 1 << (11 - length);
+            std::fill_n(t.skip.begin() + code * spread, spread, entry);
+        }
+    return true;
+}
+
+} // namespace
+
+std::optional<ScanCoding> ScanCodingOf(const jpeg_decompress_struct& header, int mcusWide,
+                                       int mcusHigh)
+{
+    ScanCoding scan;
+    scan.dcTables.resize(NUM_HUFF_TBLS);
+    scan.acTables.resize(NUM_HUFF_TBLS);
+    std::array<bool, NUM_HUFF_TBLS> dcBuilt{}, acBuilt{};
+    scan.components = header.comps_in_scan;
+    if (scan.components < 1 || scan.components > kMaxScanComponents)
+        return std::nullopt;
+    for (int i = 0; i < scan.components; ++i) {
+        const jpeg_component_info& c = *header.cur_comp_info[i];
+        const int dc = c.dc_tbl_no, ac = c.ac_tbl_no;
+        if (dc < 0 || dc >= NUM_HUFF_TBLS || ac < 0 || ac >= NUM_HUFF_TBLS)
+            return std::nullopt;
+        if (!dcBuilt[std::size_t(dc)] &&
+            !BuildEntropyTable(header.dc_huff_tbl_ptrs[dc], true, scan.dcTables[std::size_t(dc)]))
+            return std::nullopt;
+        if (!acBuilt[std::size_t(ac)] &&
+            !BuildEntropyTable(header.ac_huff_tbl_ptrs[ac], false, scan.acTables[std::size_t(ac)]))
+            return std::nullopt;
+        dcBuilt[std::size_t(dc)] = acBuilt[std::size_t(ac)] = true;
+        // A scan of one component has one block an MCU, whatever its sampling.
+        const int blocks = scan.components == 1 ? 1 : c.h_samp_factor * c.v_samp_factor;
+        for (int b = 0; b < blocks; ++b) {
+            if (scan.blocks == kMaxBlocksInMcu)
+                return std::nullopt;
+            scan.component[std::size_t(scan.blocks)] = std::uint8_t(i);
+            scan.dc[std::size_t(scan.blocks)] = &scan.dcTables[std::size_t(dc)];
+            scan.ac[std::size_t(scan.blocks)] = &scan.acTables[std::size_t(ac)];
+            ++scan.blocks;
+        }
+    }
+    scan.mcusWide = mcusWide;
+    scan.mcusHigh = mcusHigh;
+    return scan;
+}
+
+bool RawBytes::NextStep()
+{
+    stepStart_ += step_.size();
+    step_ = bytes_.Step(stepStart_, kParseStep, buffer_);
+    at_ = 0;
+    return !step_.empty(); // a read error ends the data as the end of the file does
+}
+
+int NextDataByte(RawBytes& raw, DataEnd& end)
+{
+    const std::uint64_t at = raw.Offset();
+    const int byte = raw.Next();
+    if (byte != int(jpeg::kMarkerByte)) {
+        if (byte < 0)
+            end = {at, 0};
+        return byte;
+    }
+    int next = raw.Next();
+    while (next == int(jpeg::kMarkerByte))
+        next = raw.Next();
+    if (next == 0)
+        return byte;
+    end = {at, next < 0 ? 0u : unsigned(next)};
+    return -1;
+}
+
+DataBits::DataBits(const ByteSource& bytes, std::uint64_t at, int bit) : raw_(bytes, at), start_(at)
+{
+    Refill();
+    Take(bit);
+}
+
+void DataBits::Refill()
+{
+    while (count_ <= 56) {
+        if (!ended_) {
+            const std::span<const unsigned char> hand = raw_.InHand();
+            if (!hand.empty() && hand[0] != jpeg::kMarkerByte) {
+                raw_.Skip(1);
+                acc_ = acc_ << 8 | hand[0];
+                count_ += 8;
+                loaded_ += 8;
+                continue;
+            }
+            const int byte = NextDataByte(raw_, end_);
+            if (byte >= 0) {
+                if (byte == int(jpeg::kMarkerByte))
+                    stuffed_.push_back({loaded_ / 8, raw_.Offset()});
+                acc_ = acc_ << 8 | unsigned(byte);
+                count_ += 8;
+                loaded_ += 8;
+                continue;
+            }
+            ended_ = true;
+            realEnd_ = loaded_;
+        }
+        acc_ <<= 8;
+        count_ += 8;
+        loaded_ += 8;
+    }
+}
+
+std::uint64_t DataBits::FileByteOf(std::uint64_t taken) const
+{
+    const std::uint64_t index = taken / 8;
+    const auto after = std::partition_point(stuffed_.begin(), stuffed_.end(),
+                                            [index](const Stuffed& s) { return s.index < index; });
+    if (after == stuffed_.begin())
+        return start_ + index;
+    const Stuffed& s = *(after - 1);
+    return s.next + (index - s.index - 1);
+}
+
+std::optional<std::uint64_t> DataBits::DataBytesBefore(std::uint64_t at) const
+{
+    if (ended_ && end_.at <= at)
+        return realEnd_ / 8;
+    if (raw_.Offset() < at)
+        return std::nullopt;
+    const auto after = std::partition_point(stuffed_.begin(), stuffed_.end(),
+                                            [at](const Stuffed& s) { return s.next <= at; });
+    if (after == stuffed_.begin())
+        return at - start_;
+    const Stuffed& s = *(after - 1);
+    return s.index + 1 + (at - s.next);
+}
+
+unsigned ReadLongSymbol(DataBits& bits, const EntropyTable& t, bool& clean)
+{
+    const unsigned ahead = bits.Peek(16);
+    for (int length = 10; length <= 16; ++length) {
+        const int code = int(ahead >> (16 - length));
+        if (code <= t.decode.maxCode[std::size_t(length)]) {
+            bits.Take(length);
+            return t.decode
+                .symbols[std::size_t((code + t.decode.firstIndex[std::size_t(length)]) & 0xff)];
+        }
+    }
+    clean = false;
+    bits.Take(17);
+    return 0;
+}
+
+bool SkipMcu(DataBits& bits, const ScanCoding& scan, std::int64_t* dcSums)
+{
+    bool clean = true;
+    for (int b = 0; b < scan.blocks; ++b) {
+        const int category = int(ReadSymbol(bits, *scan.dc[std::size_t(b)], clean));
+        if (category != 0) {
+            dcSums[scan.component[std::size_t(b)]] += ExtendDc(bits.Peek(category), category);
+            bits.Take(category);
+        }
+        const EntropyTable& ac = *scan.ac[std::size_t(b)];
+        for (int k = 1; k < 64;) {
+            bits.Need();
+            const std::uint16_t entry = ac.skip[bits.Peek(11)];
+            if (entry != 0) {
+                bits.Take(entry >> 8);
+                k += entry & 0xff;
+                continue;
+            }
+            const unsigned symbol = ReadLongSymbol(bits, ac, clean);
+            const int run = int(symbol >> 4), size = int(symbol & 15);
+            if (size != 0) {
+                bits.Take(size);
+                k += run + 1;
+            } else if (run == 15) {
+                k += 16;
+            } else {
+                break;
+            }
+        }
+    }
+    return clean;
+}
+
+} // namespace vireska

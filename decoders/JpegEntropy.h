@@ -1,0 +1,176 @@
+#pragma once
+
+// An entropy pass of our own over a sequential Huffman scan without restart
+// markers: it reads the MCUs' codes from any bit of the data on, without
+// building their values, keeping only where each MCU starts and the running
+// sums of the DC differences, as libjpeg's jdhuff reads the same bits. The
+// sync bands (JpegSyncBands.h) cut a scan with it.
+#include "decoders/ByteSource.h"
+#include "decoders/JpegHuffman.h"
+#include "decoders/JpegLibrary.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vireska {
+
+// One Huffman table as the pass reads it and the band streams write it.
+struct EntropyTable {
+    HuffmanTable decode;
+    // 11 bits ahead: (bits to take, code and extra bits) << 8 | coefficients
+    // to advance (64 at the end of a block); 0 for a longer code.
+    std::array<std::uint16_t, 2048> skip{};
+    std::array<std::uint16_t, 256> code{};
+    std::array<std::uint8_t, 256> length{}; // 0: the symbol has no code
+};
+
+inline constexpr int kMaxBlocksInMcu = 10;
+inline constexpr int kMaxScanComponents = 4;
+
+// What the pass needs of a scan: each block of an MCU with its component and
+// tables, and the MCUs' count.
+struct ScanCoding {
+    std::vector<EntropyTable> dcTables, acTables; // as the header numbers them
+    int blocks = 0, components = 0;
+    std::array<std::uint8_t, kMaxBlocksInMcu> component{};
+    std::array<const EntropyTable*, kMaxBlocksInMcu> dc{}, ac{};
+    std::int64_t mcusWide = 0, mcusHigh = 0;
+};
+
+// The scan of `header`, a sequential file's decompressor after its header
+// (every component in its first scan); nothing where a table it uses is
+// missing or libjpeg would refuse it (codes that do not fit, a DC symbol
+// over 15). `mcusWide` and `mcusHigh` as the scan's MCUs go.
+std::optional<ScanCoding> ScanCodingOf(const jpeg_decompress_struct& header, int mcusWide,
+                                       int mcusHigh);
+
+// A file's bytes read on from an offset, in steps, for the passes that go
+// through the entropy-coded data byte by byte.
+class RawBytes {
+public:
+    RawBytes(const ByteSource& bytes, std::uint64_t at) : bytes_(bytes), stepStart_(at) {}
+    RawBytes(const RawBytes&) = delete;
+    RawBytes& operator=(const RawBytes&) = delete;
+
+    // The next byte, or -1 where the file ends.
+    int Next()
+    {
+        if (at_ == step_.size() && !NextStep())
+            return -1;
+        return step_[at_++];
+    }
+    // The bytes in hand from the next on, which Skip passes.
+    std::span<const unsigned char> InHand() const { return step_.subspan(at_); }
+    void Skip(std::size_t n) { at_ += n; }
+    // Where the next byte lies in the file.
+    std::uint64_t Offset() const { return stepStart_ + at_; }
+
+private:
+    bool NextStep();
+
+    const ByteSource& bytes_;
+    std::vector<unsigned char> buffer_;
+    std::span<const unsigned char> step_;
+    std::size_t at_ = 0;
+    std::uint64_t stepStart_ = 0; // the file offset of step_[0]
+};
+
+// Where entropy-coded data ends: a marker's first 0xff and its code, or the
+// end of the file (code 0).
+struct DataEnd {
+    std::uint64_t at = 0;
+    unsigned code = 0;
+};
+
+// The next data byte of entropy-coded data (a stuffed 0xff as 0xff, fill
+// bytes before its zero passed as libjpeg passes them), or -1 where the
+// data ends, told in `end`.
+int NextDataByte(RawBytes& raw, DataEnd& end);
+
+// The bits of the entropy-coded data from a data byte of the file on, with
+// the stuffed zeros taken out, as libjpeg takes them; at the first marker or
+// the end of the file the data ends, and zero bits follow, as libjpeg reads
+// them there. Bits are counted from the first bit of the byte it starts at.
+class DataBits {
+public:
+    // Starts `bit` bits into the data byte at file offset `at`.
+    DataBits(const ByteSource& bytes, std::uint64_t at, int bit);
+    DataBits(const DataBits&) = delete;
+    DataBits& operator=(const DataBits&) = delete;
+
+    // At least 32 bits in hand for the next code.
+    void Need()
+    {
+        if (count_ < 32)
+            Refill();
+    }
+    unsigned Peek(int n) const { return unsigned(acc_ >> (count_ - n)) & ((1u << n) - 1); }
+    void Take(int n) { count_ -= n; }
+
+    // Bits taken so far, from the start byte's first.
+    std::uint64_t Taken() const { return loaded_ - std::uint64_t(count_); }
+    // Whether bits past the data's end were taken.
+    bool PastEnd() const { return ended_ && Taken() > realEnd_; }
+    // Whether the data's end was met, and where.
+    bool Ended() const { return ended_; }
+    const DataEnd& End() const { return end_; }
+    // The file offset of the byte that holds bit `taken`, one taken already
+    // or the next.
+    std::uint64_t FileByteOf(std::uint64_t taken) const;
+    // How many data bytes lie from the start byte up to file offset `at`, a
+    // data byte's start, once the bytes before it are in hand (all of the
+    // data where it ended before); nothing before.
+    std::optional<std::uint64_t> DataBytesBefore(std::uint64_t at) const;
+
+private:
+    void Refill();
+
+    // A data byte 0xff, and where the byte after it lies in the file.
+    struct Stuffed {
+        std::uint64_t index, next;
+    };
+
+    RawBytes raw_;
+    const std::uint64_t start_;
+    std::uint64_t acc_ = 0;
+    int count_ = 0;
+    std::uint64_t loaded_ = 0; // bits put in hand, zeros after the end too
+    bool ended_ = false;
+    std::uint64_t realEnd_ = 0;
+    DataEnd end_;
+    std::vector<Stuffed> stuffed_;
+};
+
+// Reads one MCU's codes, adding each block's DC difference to the sums of
+// its component: false where a code is in no table (libjpeg takes 17 bits
+// and reads it as 0, as this does).
+bool SkipMcu(DataBits& bits, const ScanCoding& scan, std::int64_t* dcSums);
+
+// The DC difference a category and its extra bits give (HUFF_EXTEND).
+inline int ExtendDc(unsigned extra, int category)
+{
+    if (category == 0)
+        return 0;
+    return extra < (1u << (category - 1)) ? int(extra) - (1 << category) + 1 : int(extra);
+}
+
+// A symbol whose code is longer than 9 bits, or none: see ReadSymbol.
+unsigned ReadLongSymbol(DataBits& bits, const EntropyTable& t, bool& clean);
+
+// The next symbol of `t`. A code in no table clears `clean`, takes 17 bits
+// and gives 0, as libjpeg reads it.
+inline unsigned ReadSymbol(DataBits& bits, const EntropyTable& t, bool& clean)
+{
+    bits.Need();
+    const std::uint16_t entry = t.decode.fast[bits.Peek(9)];
+    if (entry != 0) {
+        bits.Take(entry >> 8);
+        return entry & 0xff;
+    }
+    return ReadLongSymbol(bits, t, clean);
+}
+
+} // namespace vireska

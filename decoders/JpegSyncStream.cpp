@@ -1,0 +1,208 @@
+#include "decoders/JpegSyncStream.h"
+
+#include "decoders/JpegMarkers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vireska {
+
+namespace {
+
+int Category(std::int64_t v)
+{
+    std::uint64_t m = std::uint64_t(std::abs(v));
+    int c = 0;
+    for (; m != 0; m >>= 1)
+        ++c;
+    return c;
+}
+
+bool Encodable(const EntropyTable& t, std::int64_t v)
+{
+    const int c = Category(v);
+    return c <= 15 && t.length[std::size_t(c)] != 0;
+}
+
+// The DC difference nearest `wanted` that the table has a code for.
+std::int64_t Toward(const EntropyTable& t, std::int64_t wanted)
+{
+    if (Encodable(t, wanted))
+        return wanted;
+    std::int64_t best = 0;
+    bool found = t.length[0] != 0;
+    for (int c = 1; c <= 15; ++c) {
+        if (t.length[std::size_t(c)] == 0)
+            continue;
+        const std::int64_t low = std::int64_t(1) << (c - 1), high = (std::int64_t(1) << c) - 1;
+        const std::int64_t magnitude = std::clamp(std::abs(wanted), low, high);
+        const std::int64_t v = wanted < 0 ? -magnitude : magnitude;
+        if (!found || std::abs(wanted - v) < std::abs(wanted - best))
+            best = v;
+        found = true;
+    }
+    return best;
+}
+
+bool HasMarkerByte(std::uint64_t w)
+{
+    const std::uint64_t x = ~w; // a byte 0xff is a zero byte here
+    return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
+}
+
+} // namespace
+
+SyncBandData::SyncBandData(const ByteSource& bytes, std::uint64_t resumeAt) : raw_(bytes, resumeAt)
+{
+}
+
+void SyncBandData::PutBits(unsigned value, int n)
+{
+    acc_ = acc_ << n | (value & ((1u << n) - 1));
+    count_ += n;
+    while (count_ >= 8) {
+        Put(unsigned(acc_ >> (count_ - 8)) & 0xff);
+        count_ -= 8;
+    }
+}
+
+std::unique_ptr<SyncBandData> SyncBandData::Make(const ByteSource& bytes, const ScanCoding& scan,
+                                                 const McuPoint& from, std::int64_t spread)
+{
+    DataBits bits(bytes, from.fileByte, from.bit);
+    // What the zero predictors lack, by component.
+    std::array<std::int64_t, kMaxScanComponents> owed = from.dc;
+    struct Written {
+        std::vector<std::pair<unsigned, int>> codes; // value, bits
+    } prefix;
+    prefix.codes.reserve(std::size_t(64 * scan.blocks * (spread > 0 ? spread : 1)));
+    bool clean = true;
+    const std::int64_t mcus = spread > 0 ? spread : 1;
+    for (std::int64_t m = 0; m < mcus; ++m)
+        for (int b = 0; b < scan.blocks; ++b) {
+            const std::size_t c = scan.component[std::size_t(b)];
+            const EntropyTable& dc = *scan.dc[std::size_t(b)];
+            const int category = int(ReadSymbol(bits, dc, clean));
+            const std::int64_t diff = ExtendDc(bits.Peek(category), category);
+            bits.Take(category);
+            std::int64_t written = diff;
+            if (owed[c] != 0) {
+                const std::int64_t wanted = diff + owed[c];
+                written = spread > 0 ? Toward(dc, wanted) : wanted;
+                if (!Encodable(dc, written))
+                    return nullptr;
+                owed[c] -= written - diff;
+            }
+            const int newCategory = Category(written);
+            prefix.codes.push_back(
+                {dc.code[std::size_t(newCategory)], dc.length[std::size_t(newCategory)]});
+            if (newCategory != 0)
+                prefix.codes.push_back(
+                    {unsigned(written >= 0 ? written : written + (1 << newCategory) - 1),
+                     newCategory});
+            const EntropyTable& ac = *scan.ac[std::size_t(b)];
+            for (int k = 1; k < 64;) {
+                const unsigned symbol = ReadSymbol(bits, ac, clean);
+                const int run = int(symbol >> 4), size = int(symbol & 15);
+                prefix.codes.push_back({ac.code[symbol], ac.length[symbol]});
+                if (size != 0) {
+                    prefix.codes.push_back({bits.Peek(size), size});
+                    bits.Take(size);
+                    k += run + 1;
+                } else if (run == 15) {
+                    k += 16;
+                } else {
+                    break;
+                }
+            }
+        }
+    if (!clean || bits.PastEnd())
+        return nullptr;
+    for (const std::int64_t o : owed)
+        if (o != 0)
+            return nullptr;
+    const std::uint64_t taken = bits.Taken();
+    std::unique_ptr<SyncBandData> data(new SyncBandData(bytes, bits.FileByteOf(taken)));
+    data->out_.reserve(kParseStep);
+    for (const auto& [value, n] : prefix.codes)
+        data->PutBits(value, n);
+    // The rest of the byte the next MCU starts in.
+    const int bit = int(taken % 8);
+    if (bit != 0) {
+        DataEnd end;
+        const int byte = NextDataByte(data->raw_, end);
+        if (byte < 0)
+            data->Finish();
+        else
+            data->PutBits(unsigned(byte), 8 - bit);
+    }
+    return data;
+}
+
+void SyncBandData::Finish()
+{
+    // Zero bits to the byte's end, as libjpeg reads past the data.
+    if (count_ > 0)
+        Put(unsigned(acc_ << (8 - count_)) & 0xff);
+    count_ = 0;
+    out_.push_back(std::uint8_t(jpeg::kMarkerByte));
+    out_.push_back(std::uint8_t(jpeg::kEoi));
+    ended_ = true;
+}
+
+void SyncBandData::Produce()
+{
+    while (out_.size() + 16 <= kParseStep) {
+        const std::span<const unsigned char> hand = raw_.InHand();
+        if (hand.size() >= 8) {
+            std::uint64_t w = 0;
+            for (int i = 0; i < 8; ++i)
+                w = w << 8 | hand[std::size_t(i)];
+            if (!HasMarkerByte(w)) {
+                raw_.Skip(8);
+                // The bits in hand first, the word's after them; its last
+                // count_ bits stay in hand.
+                const std::uint64_t word =
+                    count_ == 0 ? w : (acc_ << (64 - count_)) | (w >> count_);
+                acc_ = w;
+                if (HasMarkerByte(word)) {
+                    for (int i = 56; i >= 0; i -= 8)
+                        Put(unsigned(word >> i) & 0xff);
+                } else {
+                    for (int i = 56; i >= 0; i -= 8)
+                        out_.push_back(std::uint8_t(word >> i));
+                }
+                continue;
+            }
+        }
+        DataEnd end;
+        const int byte = NextDataByte(raw_, end);
+        if (byte < 0) {
+            Finish();
+            return;
+        }
+        PutBits(unsigned(byte), 8);
+    }
+}
+
+std::size_t SyncBandData::Read(unsigned char* to, std::size_t n)
+{
+    std::size_t written = 0;
+    for (;;) {
+        if (outAt_ < out_.size()) {
+            const std::size_t k = std::min(n - written, out_.size() - outAt_);
+            std::memcpy(to + written, out_.data() + outAt_, k);
+            outAt_ += k;
+            written += k;
+            if (written == n)
+                return n;
+        }
+        out_.clear();
+        outAt_ = 0;
+        if (ended_)
+            return written;
+        Produce();
+    }
+}
+
+} // namespace vireska
