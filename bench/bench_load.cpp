@@ -4,6 +4,7 @@
 #include "ui/PreviewPane.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
@@ -170,19 +171,9 @@ void LibjpegDecode(benchmark::State& state, const char* name)
     });
 }
 
-// What skipping costs: every row but the last skipped (entropy decoding
-// alone), as the lowest band skips to its rows.
-void LibjpegSkip(benchmark::State& state, const char* name)
-{
-    LibjpegRun(state, name, [](jpeg_decompress_struct& cinfo, JSAMPROW* rows) {
-        jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1);
-        jpeg_read_scanlines(&cinfo, rows, 1);
-    });
-}
-
 // Each sequential photo: its load (in bands at every core, in two, and
-// serially), libjpeg's decode and skip beside it; the same photo with
-// restart markers, loaded and decoded by libjpeg.
+// serially), libjpeg's decode beside it; the same photo with restart
+// markers, loaded and decoded by libjpeg.
 const bool kCodingRowsRegistered = [] {
     for (const Coding& coding : kCodings) {
         const std::string name = std::string(coding.baseline, std::strlen(coding.baseline) - 4);
@@ -198,14 +189,34 @@ const bool kCodingRowsRegistered = [] {
         benchmark::RegisterBenchmark(("BM_LibjpegDecode/" + name).c_str(), LibjpegDecode,
                                      coding.baseline)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_LibjpegSkip/" + name).c_str(), LibjpegSkip,
-                                     coding.baseline)
-            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_LoadPicture/" + name + "/restart").c_str(), LoadPicture,
                                      coding.restart)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_LibjpegDecode/" + name + "/restart").c_str(),
                                      LibjpegDecode, coding.restart)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+// Real photographs, baseline without restart markers, from Debian's
+// mate-backgrounds (scripts/install-deps installs it): their loads beside
+// libjpeg's decode, where the package is there.
+constexpr std::pair<const char*, const char*> kRealPhotos[] = {
+    {"Wood", "/usr/share/backgrounds/mate/nature/Wood.jpg"},
+    {"TwoWings", "/usr/share/backgrounds/mate/nature/TwoWings.jpg"},
+    {"RainDrops", "/usr/share/backgrounds/mate/nature/RainDrops.jpg"},
+};
+
+const bool kRealRowsRegistered = [] {
+    for (const auto& [name, path] : kRealPhotos) {
+        if (!QFile::exists(QString::fromLatin1(path)))
+            continue;
+        benchmark::RegisterBenchmark((std::string("BM_LoadPicture/") + name).c_str(), LoadPicture,
+                                     path)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_LibjpegDecode/") + name).c_str(),
+                                     LibjpegDecode, path)
             ->Unit(benchmark::kMillisecond);
     }
     return true;

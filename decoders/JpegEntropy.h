@@ -47,6 +47,22 @@ struct ScanCoding {
 std::optional<ScanCoding> ScanCodingOf(const jpeg_decompress_struct& header, int mcusWide,
                                        int mcusHigh);
 
+// Eight bytes as one word, the first the highest.
+inline std::uint64_t BigEndian64(const unsigned char* p)
+{
+    std::uint64_t w = 0;
+    for (int i = 0; i < 8; ++i)
+        w = w << 8 | p[i];
+    return w;
+}
+
+// Whether a byte of the word is 0xff: a marker's, or one to stuff.
+inline bool HasMarkerByte(std::uint64_t w)
+{
+    const std::uint64_t x = ~w; // a byte 0xff is a zero byte here
+    return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
+}
+
 // A file's bytes read on from an offset, in steps, for the passes that go
 // through the entropy-coded data byte by byte.
 class RawBytes {
@@ -101,11 +117,25 @@ public:
     DataBits(const DataBits&) = delete;
     DataBits& operator=(const DataBits&) = delete;
 
-    // At least 32 bits in hand for the next code.
+    // At least 32 bits in hand for the next code: most of the time whole
+    // bytes without a 0xff among them, at once.
     void Need()
     {
-        if (count_ < 32)
-            Refill();
+        if (count_ >= 32)
+            return;
+        if (const std::span<const unsigned char> hand = raw_.InHand();
+            hand.size() >= 8 && !ended_) {
+            const std::uint64_t w = BigEndian64(hand.data());
+            if (!HasMarkerByte(w)) {
+                const int n = (64 - count_) / 8; // four bytes at least
+                acc_ = n == 8 ? w : acc_ << (8 * n) | w >> (64 - 8 * n);
+                raw_.Skip(std::size_t(n));
+                count_ += 8 * n;
+                loaded_ += std::uint64_t(8 * n);
+                return;
+            }
+        }
+        Refill();
     }
     unsigned Peek(int n) const { return unsigned(acc_ >> (count_ - n)) & ((1u << n) - 1); }
     void Take(int n) { count_ -= n; }

@@ -213,8 +213,7 @@ private:
     bool DecodeHelperBand(int band)
     {
         const int first = starts_[std::size_t(band)];
-        const bool last = band + 1 == Bands();
-        const int end = last ? g_.high : starts_[std::size_t(band) + 1];
+        const int end = band + 1 == Bands() ? g_.high : starts_[std::size_t(band) + 1];
         int streamRow = first - context_;
         std::unique_ptr<SyncBandData> data;
         if (const std::optional<McuPoint> p = chain_.At(std::int64_t(streamRow) * g_.wide))
@@ -234,8 +233,10 @@ private:
         BandStream stream(bytes_, frame_.heightAt, dataStart_, height, *data);
         std::vector<JSAMPLE> scratch(ScratchRowSize(settings_.header));
         const int rows = settings_.rowsPerMcuRow;
-        const BandRows bandRows{streamRow * rows, streamRow * rows, first * rows, EndRow(band),
-                                last};
+        // The last band reads no further than its last MCU: the chain found
+        // the end of picture right after the data, where the serial decode
+        // can meet nothing but a warning about bytes the blocks left.
+        const BandRows bandRows{streamRow * rows, streamRow * rows, first * rows, EndRow(band)};
         return DecodeBand(stream.Source(), bandRows, out_, scratch, helperSettings_, nullptr) &&
                !stream.Overran();
     }

@@ -44,12 +44,6 @@ std::int64_t Toward(const EntropyTable& t, std::int64_t wanted)
     return best;
 }
 
-bool HasMarkerByte(std::uint64_t w)
-{
-    const std::uint64_t x = ~w; // a byte 0xff is a zero byte here
-    return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
-}
-
 } // namespace
 
 SyncBandData::SyncBandData(const ByteSource& bytes, std::uint64_t resumeAt) : raw_(bytes, resumeAt)
@@ -155,9 +149,7 @@ void SyncBandData::Produce()
     while (out_.size() + 16 <= kParseStep) {
         const std::span<const unsigned char> hand = raw_.InHand();
         if (hand.size() >= 8) {
-            std::uint64_t w = 0;
-            for (int i = 0; i < 8; ++i)
-                w = w << 8 | hand[std::size_t(i)];
+            const std::uint64_t w = BigEndian64(hand.data());
             if (!HasMarkerByte(w)) {
                 raw_.Skip(8);
                 // The bits in hand first, the word's after them; its last
