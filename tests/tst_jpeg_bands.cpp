@@ -373,10 +373,11 @@ void TestJpegBands::damagedFilesWithoutMarkersDecodeAsSerially_data()
     QTest::newRow("the file cut in the lower band") << 90 << "cut" << true;
     QTest::newRow("the file cut in the upper band") << 20 << "cut" << true;
     QTest::newRow("a marker inside the lower band") << 80 << "marker" << true;
-    // A few bytes the decoder reads ahead with the last blocks' bits go
-    // unnoticed; more are skipped with a warning.
+    // Bytes after the last blocks, before the end of picture, change no
+    // pixel: libjpeg skips them (with a warning where it did not read them
+    // ahead), and the bands stop at the last block.
     QTest::newRow("a few bytes after the last blocks") << 100 << "append 3 bytes" << false;
-    QTest::newRow("data after the last blocks") << 100 << "append 64 bytes" << true;
+    QTest::newRow("data after the last blocks") << 100 << "append 64 bytes" << false;
     // libjpeg's error after the picture is the load's error.
     QTest::newRow("a second frame after the scan") << 100 << "frame" << true;
 }
