@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Refusal([&] { vireska::ReadJpeg(data, size, serial, {}, vireska::JpegDecoding{1}); });
     for (const int bands : {2, 5}) {
         if (Refusal([&] {
-                vireska::ReadJpeg(data, size, banded, {}, vireska::JpegDecoding{bands});
+                vireska::ReadJpeg(data, size, banded, {}, vireska::JpegDecoding{bands, true});
             }) != serialError ||
             (serialError.empty() && !SamePixels(banded, serial)))
             std::abort();

@@ -4,8 +4,10 @@
 // picture's size or the damage.
 #include "OneCore.h"
 #include "decoders/FastPath.h"
+#include "decoders/JpegFrame.h"
 #include "decoders/JpegReader.h"
 #include "decoders/JpegSyncBands.h"
+#include "decoders/JpegSyncShares.h"
 #include "picture/Bitmap.h"
 #include "tests/Djpeg.h"
 #include "tests/FallbackPrinter.h"
@@ -20,11 +22,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace vireska;
 
@@ -68,6 +72,36 @@ QByteArray Encode(const QStringList& cjpeg, const QString& crop = {})
     return Run(QStringLiteral("cjpeg"),
                cjpeg + QStringList{QStringLiteral("-quality"), QStringLiteral("90")},
                SourcePixels(crop));
+}
+
+// testorig.jpg enlarged four times (908 x 596: 38 MCU rows at 4:2:0, partial
+// at the right and the bottom), as a PPM, made once.
+QByteArray LargePixels()
+{
+    static const QByteArray made = [] {
+        const QStringList twice{QStringLiteral("-scale"), QStringLiteral("2/1"),
+                                QStringLiteral("-ppm")};
+        const QByteArray once =
+            Run(QStringLiteral("djpeg"), twice,
+                Run(QStringLiteral("cjpeg"), {QStringLiteral("-quality"), QStringLiteral("100")},
+                    Run(QStringLiteral("djpeg"), twice, [] {
+                        QFile f(TestData(QStringLiteral("jpeg/testorig.jpg")));
+                        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                    }())));
+        return once;
+    }();
+    return made;
+}
+
+// A 640 x 480 PPM of one colour with a faint slope on it: `level` and up.
+QByteArray EvenPixels(int level, int slope)
+{
+    QByteArray ppm("P6\n640 480\n255\n");
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            for (int c = 0; c < 3; ++c)
+                ppm.append(char(std::min(255, level + slope * (x + 2 * y + 50 * c) / 1120)));
+    return ppm;
 }
 
 // What a load gives: its pixels, or its error text.
@@ -211,6 +245,9 @@ private Q_SLOTS:
     void cmykInBandsIsConvertedAsSerially();
     void previewsInBandsAreDjpegs_data();
     void previewsInBandsAreDjpegs();
+    void syncBandsGiveTheSerialPicture_data();
+    void syncBandsGiveTheSerialPicture();
+    void sharesCutAnywhereFallInStep();
 };
 
 void TestJpegBands::bandsGiveTheSerialPicture_data()
@@ -552,6 +589,93 @@ void TestJpegBands::previewsInBandsAreDjpegs()
     VerifySameAs(preview, Djpeg(file, {QStringLiteral("-dct"), QStringLiteral("int"),
                                        QStringLiteral("-nosmooth"), QStringLiteral("-scale"),
                                        QStringLiteral("%1/8").arg(eighths)}));
+}
+
+void TestJpegBands::syncBandsGiveTheSerialPicture_data()
+{
+    QTest::addColumn<QByteArray>("pixels");
+    QTest::addColumn<QStringList>("cjpeg");
+    const auto args = [](const char* a) { return QString::fromLatin1(a).split(QLatin1Char(' ')); };
+    const QByteArray photo = LargePixels();
+    QTest::newRow("4:2:0") << photo << args("-quality 90 -sample 2x2");
+    QTest::newRow("4:2:2") << photo << args("-quality 90 -sample 2x1");
+    QTest::newRow("4:4:4") << photo << args("-quality 90 -sample 1x1");
+    QTest::newRow("grayscale") << photo << args("-quality 90 -grayscale");
+    QTest::newRow("optimised tables, quality 75") << photo << args("-quality 75 -optimize");
+    QTest::newRow("optimised tables, quality 95") << photo << args("-quality 95 -optimize");
+    // Bright and smooth: the DC tables written for it have no code for a
+    // band's first DC value, which the row above then takes in steps.
+    QTest::newRow("bright, optimised tables, quality 98")
+        << EvenPixels(225, 20) << args("-quality 98 -optimize -sample 2x2");
+    QTest::newRow("bright 4:4:4, optimised tables, quality 98")
+        << EvenPixels(225, 20) << args("-quality 98 -optimize -sample 1x1");
+    // Every block alike: shares that never fall in step are read through by
+    // the share before.
+    QTest::newRow("flat 4:2:0") << EvenPixels(128, 0) << args("-quality 90 -sample 2x2");
+}
+
+void TestJpegBands::syncBandsGiveTheSerialPicture()
+{
+    QFETCH(QByteArray, pixels);
+    QFETCH(QStringList, cjpeg);
+    QVERIFY(!pixels.isEmpty());
+    QTemporaryDir dir;
+    const QString file = Save(dir, Run(QStringLiteral("cjpeg"), cjpeg, pixels));
+    const std::optional<Banded> taken = CompareWithSerial(file);
+    QVERIFY(taken);
+    QVERIFY2(WentAs(*taken, QStringLiteral("sync")),
+             qPrintable(QStringLiteral("%1 in sync bands of 3").arg(taken->sync)));
+}
+
+// Wherever the shares start, the chain puts every MCU row where the reading
+// from the start does, with the same predictors: also where a share starts
+// right after a stuffed 0xff.
+void TestJpegBands::sharesCutAnywhereFallInStep()
+{
+    const QByteArray jpeg = Run(QStringLiteral("cjpeg"),
+                                {QStringLiteral("-quality"), QStringLiteral("98")}, LargePixels());
+    QVERIFY(!jpeg.isEmpty());
+    const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+    const ByteSource bytes = ByteSource::InMemory(data, std::size_t(jpeg.size()));
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const std::uint64_t dataStart = std::uint64_t(jpeg.size()) - cinfo.src->bytes_in_buffer;
+    const std::optional<JpegFrame> frame = FindJpegFrame(bytes, dataStart);
+    QVERIFY(frame);
+    const JpegFrame::Mcus g = frame->ScanOfAll();
+    const std::optional<ScanCoding> scan = ScanCodingOf(cinfo, g.wide, g.high);
+    jpeg_destroy_decompress(&cinfo);
+    QVERIFY(scan);
+    const std::atomic<bool> notCancelled{false};
+    const auto link = [&](int count, SyncChain& chain, int& afterStuffing) {
+        std::vector<ShareReading> readings;
+        for (const ShareRange& share : CutShares(bytes, dataStart, bytes.Size(), count)) {
+            if (share.from > 2 && data[share.from - 1] == 0 && data[share.from - 2] == 0xff)
+                ++afterStuffing;
+            readings.push_back(ReadShare(bytes, *scan, share, notCancelled));
+        }
+        return chain.Link(readings);
+    };
+    int afterStuffing = 0;
+    SyncChain serial(bytes, *scan);
+    QCOMPARE(link(1, serial, afterStuffing), Fallback::None);
+    for (int count = 2; count <= 64; ++count) {
+        SyncChain chain(bytes, *scan);
+        QCOMPARE(link(count, chain, afterStuffing), Fallback::None);
+        for (int row = 0; row <= g.high; ++row) {
+            const std::optional<McuPoint> a = chain.At(std::int64_t(row) * g.wide),
+                                          b = serial.At(std::int64_t(row) * g.wide);
+            QVERIFY(a && b);
+            QVERIFY2(a->bits == b->bits && a->fileByte == b->fileByte && a->bit == b->bit &&
+                         a->dc == b->dc,
+                     qPrintable(QStringLiteral("%1 shares, row %2").arg(count).arg(row)));
+        }
+    }
+    QVERIFY2(afterStuffing > 0, "no share started right after a stuffed 0xff");
 }
 
 QTEST_GUILESS_MAIN(TestJpegBands)
