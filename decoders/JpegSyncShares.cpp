@@ -10,7 +10,8 @@ namespace vireska {
 namespace {
 
 // DC sums libjpeg holds in an int, and stops at past it: beyond this bound
-// the serial decode decides.
+// the serial decode decides. Looked at every kPointEvery MCUs, over which no
+// sum moves by more than 16 x 10 blocks x 32767, far less than the margin.
 constexpr std::int64_t kDcBound = std::int64_t(1) << 30;
 
 McuPoint PointOf(const DataBits& bits, std::int64_t mcu, std::uint64_t base,
@@ -89,6 +90,10 @@ ShareReading ReadShare(const ByteSource& bytes, const ScanCoding& scan, const Sh
     for (std::int64_t mcu = 0;; ++mcu) {
         if (mcu % kPointEvery == 0) {
             r.points.push_back(PointOf(bits, mcu, 0, dc));
+            for (int c = 0; c < scan.components; ++c) {
+                r.low[std::size_t(c)] = std::min(r.low[std::size_t(c)], dc[std::size_t(c)]);
+                r.high[std::size_t(c)] = std::max(r.high[std::size_t(c)], dc[std::size_t(c)]);
+            }
             if (cancel.load(std::memory_order_relaxed))
                 return r;
         }
@@ -100,10 +105,6 @@ ShareReading ReadShare(const ByteSource& bytes, const ScanCoding& scan, const Sh
         }
         if (!SkipMcu(bits, scan, dc.data()) && r.firstUnclean < 0)
             r.firstUnclean = mcu;
-        for (int c = 0; c < scan.components; ++c) {
-            r.low[std::size_t(c)] = std::min(r.low[std::size_t(c)], dc[std::size_t(c)]);
-            r.high[std::size_t(c)] = std::max(r.high[std::size_t(c)], dc[std::size_t(c)]);
-        }
     }
     r.dataBytes = *limit;
     r.ended = bits.Ended();

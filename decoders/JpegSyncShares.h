@@ -43,7 +43,7 @@ struct ShareReading {
     bool ended = false;           // the data's end met, at `dataEnd`
     DataEnd dataEnd;
     std::int64_t firstUnclean = -1; // the first MCU with a code in no table
-    std::array<std::int64_t, kMaxScanComponents> low{}, high{}; // the DC sums' range
+    std::array<std::int64_t, kMaxScanComponents> low{}, high{}; // the DC sums' range at the points
     bool done = false;                                          // not cancelled
 };
 
