@@ -36,9 +36,8 @@ bool BuildEntropyTable(const JHUFF_TBL* from, bool dc, EntropyTable& t)
             }
             if (dc || length > 11)
                 continue;
-            const int run = int(symbol >> 4), size = int(symbol & 15);
-            const int advance = size != 0 ? run + 1 : run == 15 ? 16 : 64;
-            const std::uint16_t entry = std::uint16_t((length + size) << 8 | advance);
+            const std::uint16_t entry =
+                std::uint16_t((length + int(symbol & 15)) << 8 | AcAdvance(symbol));
             const int spread = 1 << (11 - length);
             std::fill_n(t.skip.begin() + code * spread, spread, entry);
         }
@@ -207,15 +206,8 @@ bool SkipMcu(DataBits& bits, const ScanCoding& scan, std::int64_t* dcSums)
                 continue;
             }
             const unsigned symbol = ReadLongSymbol(bits, ac, clean);
-            const int run = int(symbol >> 4), size = int(symbol & 15);
-            if (size != 0) {
-                bits.Take(size);
-                k += run + 1;
-            } else if (run == 15) {
-                k += 16;
-            } else {
-                break;
-            }
+            bits.Take(int(symbol & 15));
+            k += AcAdvance(symbol);
         }
     }
     return clean;

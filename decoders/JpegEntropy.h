@@ -187,6 +187,14 @@ inline int ExtendDc(unsigned extra, int category)
     return extra < (1u << (category - 1)) ? int(extra) - (1 << category) + 1 : int(extra);
 }
 
+// How far an AC symbol moves through a block's coefficients: past its run
+// and its coefficient, past a run of 16 zeros, or to the block's end (64).
+inline int AcAdvance(unsigned symbol)
+{
+    const unsigned run = symbol >> 4, size = symbol & 15;
+    return size != 0 ? int(run) + 1 : run == 15 ? 16 : 64;
+}
+
 // A symbol whose code is longer than 9 bits, or none: see ReadSymbol.
 unsigned ReadLongSymbol(DataBits& bits, const EntropyTable& t, bool& clean);
 

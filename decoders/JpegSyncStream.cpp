@@ -97,17 +97,13 @@ std::unique_ptr<SyncBandData> SyncBandData::Make(const ByteSource& bytes, const 
             const EntropyTable& ac = *scan.ac[std::size_t(b)];
             for (int k = 1; k < 64;) {
                 const unsigned symbol = ReadSymbol(bits, ac, clean);
-                const int run = int(symbol >> 4), size = int(symbol & 15);
+                const int size = int(symbol & 15);
                 prefix.codes.push_back({ac.code[symbol], ac.length[symbol]});
                 if (size != 0) {
                     prefix.codes.push_back({bits.Peek(size), size});
                     bits.Take(size);
-                    k += run + 1;
-                } else if (run == 15) {
-                    k += 16;
-                } else {
-                    break;
                 }
+                k += AcAdvance(symbol);
             }
         }
     if (!clean || bits.PastEnd())
