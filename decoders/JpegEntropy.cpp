@@ -121,27 +121,22 @@ void DataBits::Refill()
     while (count_ <= 56) {
         if (!ended_) {
             const std::span<const unsigned char> hand = raw_.InHand();
-            if (!hand.empty() && hand[0] != jpeg::kMarkerByte) {
-                raw_.Skip(1);
-                acc_ = acc_ << 8 | hand[0];
-                count_ += 8;
-                loaded_ += 8;
-                continue;
-            }
-            const int byte = NextDataByte(raw_, end_);
+            int byte = !hand.empty() && hand[0] != jpeg::kMarkerByte ? hand[0] : -1;
             if (byte >= 0) {
+                raw_.Skip(1);
+            } else {
+                byte = NextDataByte(raw_, end_);
                 if (byte == int(jpeg::kMarkerByte))
                     stuffed_.push_back({loaded_ / 8, raw_.Offset()});
-                acc_ = acc_ << 8 | unsigned(byte);
-                count_ += 8;
-                loaded_ += 8;
-                continue;
             }
-            ended_ = true;
-            realEnd_ = loaded_;
+            if (byte >= 0) {
+                acc_ |= std::uint64_t(byte) << (56 - count_);
+            } else {
+                ended_ = true;
+                realEnd_ = loaded_;
+            }
         }
-        acc_ <<= 8;
-        count_ += 8;
+        count_ += 8; // zeros past the end
         loaded_ += 8;
     }
 }
@@ -171,29 +166,28 @@ std::optional<std::uint64_t> DataBits::DataBytesBefore(std::uint64_t at) const
     return s.index + 1 + (at - s.next);
 }
 
-unsigned ReadLongSymbol(DataBits& bits, const EntropyTable& t, bool& clean)
+unsigned LongSymbol(unsigned ahead, const EntropyTable& t, int& length)
 {
-    const unsigned ahead = bits.Peek(16);
-    for (int length = 10; length <= 16; ++length) {
+    for (length = 10; length <= 16; ++length) {
         const int code = int(ahead >> (16 - length));
-        if (code <= t.decode.maxCode[std::size_t(length)]) {
-            bits.Take(length);
+        if (code <= t.decode.maxCode[std::size_t(length)])
             return t.decode
                 .symbols[std::size_t((code + t.decode.firstIndex[std::size_t(length)]) & 0xff)];
-        }
     }
-    clean = false;
-    bits.Take(17);
-    return 0;
+    return 0; // length 17
 }
 
 bool SkipMcu(DataBits& bits, const ScanCoding& scan, std::int64_t* dcSums)
 {
     bool clean = true;
-    for (int b = 0; b < scan.blocks; ++b) {
+    // The sums in hand, so that no store through them is taken to change
+    // the bits' state.
+    std::array<int, kMaxScanComponents> dc{};
+    const int blocks = scan.blocks;
+    for (int b = 0; b < blocks; ++b) {
         const int category = int(ReadSymbol(bits, *scan.dc[std::size_t(b)], clean));
         if (category != 0) {
-            dcSums[scan.component[std::size_t(b)]] += ExtendDc(bits.Peek(category), category);
+            dc[scan.component[std::size_t(b)]] += ExtendDc(bits.Peek(category), category);
             bits.Take(category);
         }
         const EntropyTable& ac = *scan.ac[std::size_t(b)];
@@ -210,6 +204,8 @@ bool SkipMcu(DataBits& bits, const ScanCoding& scan, std::int64_t* dcSums)
             k += AcAdvance(symbol);
         }
     }
+    for (int c = 0; c < kMaxScanComponents; ++c)
+        dcSums[c] += dc[std::size_t(c)];
     return clean;
 }
 

@@ -121,24 +121,16 @@ public:
     // bytes without a 0xff among them, at once.
     void Need()
     {
-        if (count_ >= 32)
-            return;
-        if (const std::span<const unsigned char> hand = raw_.InHand();
-            hand.size() >= 8 && !ended_) {
-            const std::uint64_t w = BigEndian64(hand.data());
-            if (!HasMarkerByte(w)) {
-                const int n = (64 - count_) / 8; // four bytes at least
-                acc_ = n == 8 ? w : acc_ << (8 * n) | w >> (64 - 8 * n);
-                raw_.Skip(std::size_t(n));
-                count_ += 8 * n;
-                loaded_ += std::uint64_t(8 * n);
-                return;
-            }
-        }
-        Refill();
+        if (count_ < 32 && !LoadWord(acc_, count_))
+            Refill();
     }
-    unsigned Peek(int n) const { return unsigned(acc_ >> (count_ - n)) & ((1u << n) - 1); }
-    void Take(int n) { count_ -= n; }
+    // The next n bits, 0 to 32.
+    unsigned Peek(int n) const { return unsigned((acc_ >> 1) >> (63 - n)); }
+    void Take(int n)
+    {
+        acc_ <<= n;
+        count_ -= n;
+    }
 
     // Bits taken so far, from the start byte's first.
     std::uint64_t Taken() const { return loaded_ - std::uint64_t(count_); }
@@ -156,6 +148,23 @@ public:
     std::optional<std::uint64_t> DataBytesBefore(std::uint64_t at) const;
 
 private:
+    // Whole bytes without a 0xff among them into `acc`, which holds `count`
+    // bits: false where the next eight bytes are not such.
+    bool LoadWord(std::uint64_t& acc, int& count)
+    {
+        const std::span<const unsigned char> hand = raw_.InHand();
+        if (hand.size() < 8 || ended_)
+            return false;
+        const std::uint64_t w = BigEndian64(hand.data());
+        if (HasMarkerByte(w))
+            return false;
+        const int n = (64 - count) / 8; // four bytes at least
+        acc = n == 8 ? w : acc | (w & ~(~std::uint64_t(0) >> (8 * n))) >> count;
+        raw_.Skip(std::size_t(n));
+        count += 8 * n;
+        loaded_ += std::uint64_t(8 * n);
+        return true;
+    }
     void Refill();
 
     // A data byte 0xff, and where the byte after it lies in the file.
@@ -165,6 +174,8 @@ private:
 
     RawBytes raw_;
     const std::uint64_t start_;
+    // The bits in hand from the highest on, zeros below them: the next
+    // code's bits are shifted out at once, without its count.
     std::uint64_t acc_ = 0;
     int count_ = 0;
     std::uint64_t loaded_ = 0; // bits put in hand, zeros after the end too
@@ -195,8 +206,19 @@ inline int AcAdvance(unsigned symbol)
     return size != 0 ? int(run) + 1 : run == 15 ? 16 : 64;
 }
 
+// The symbol whose code of 10 to 16 bits starts `ahead` (16 bits), and its
+// length; 0 and 17 where no code does, as libjpeg reads it.
+unsigned LongSymbol(unsigned ahead, const EntropyTable& t, int& length);
+
 // A symbol whose code is longer than 9 bits, or none: see ReadSymbol.
-unsigned ReadLongSymbol(DataBits& bits, const EntropyTable& t, bool& clean);
+inline unsigned ReadLongSymbol(DataBits& bits, const EntropyTable& t, bool& clean)
+{
+    int length = 0;
+    const unsigned symbol = LongSymbol(bits.Peek(16), t, length);
+    clean = clean && length <= 16;
+    bits.Take(length);
+    return symbol;
+}
 
 // The next symbol of `t`. A code in no table clears `clean`, takes 17 bits
 // and gives 0, as libjpeg reads it.
