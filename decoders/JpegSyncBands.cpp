@@ -25,7 +25,7 @@ std::atomic<std::uint64_t> syncBandDecodes{0};
 
 // Shares and bands a thread: more pieces than threads, so that whichever
 // thread is free takes the next, however the machine shares its cores.
-constexpr int kSharesAThread = 2, kBandsAThread = 2;
+constexpr int kSharesAThread = 2, kBandsAThread = 4;
 // Less data than this a helper is not worth starting for, unless asked.
 constexpr std::uint64_t kBytesAHelper = std::uint64_t(64) << 10;
 
