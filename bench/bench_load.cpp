@@ -200,8 +200,8 @@ const bool kCodingRowsRegistered = [] {
 }();
 
 // Real photographs, baseline without restart markers, from Debian's
-// mate-backgrounds (scripts/install-deps installs it): their loads beside
-// libjpeg's decode, where the package is there.
+// mate-backgrounds (scripts/install-deps installs it): their loads (and
+// from start to end) beside libjpeg's decode, where the package is there.
 constexpr std::pair<const char*, const char*> kRealPhotos[] = {
     {"Wood", "/usr/share/backgrounds/mate/nature/Wood.jpg"},
     {"TwoWings", "/usr/share/backgrounds/mate/nature/TwoWings.jpg"},
@@ -214,6 +214,11 @@ const bool kRealRowsRegistered = [] {
             continue;
         benchmark::RegisterBenchmark((std::string("BM_LoadPicture/") + name).c_str(), LoadPicture,
                                      path)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_LoadPicture/") + name).c_str(),
+                                     LoadJpegInBands, path)
+            ->ArgName("bands")
+            ->Arg(1)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_LibjpegDecode/") + name).c_str(),
                                      LibjpegDecode, path)
