@@ -113,7 +113,12 @@ std::unique_ptr<SyncBandData> SyncBandData::Make(const ByteSource& bytes, const 
             return nullptr;
     const std::uint64_t taken = bits.Taken();
     std::unique_ptr<SyncBandData> data(new SyncBandData(bytes, bits.FileByteOf(taken)));
-    data->out_.reserve(kParseStep);
+    std::size_t bitCount = 0;
+    for (const auto& code : prefix.codes)
+        bitCount += std::size_t(code.second);
+    // Every byte stuffed at worst, and the end.
+    data->prefix_.resize(bitCount / 4 + 16);
+    data->o_ = data->prefix_.data();
     for (const auto& [value, n] : prefix.codes)
         data->PutBits(value, n);
     // The rest of the byte the next MCU starts in.
@@ -126,6 +131,7 @@ std::unique_ptr<SyncBandData> SyncBandData::Make(const ByteSource& bytes, const 
         else
             data->PutBits(unsigned(byte), 8 - bit);
     }
+    data->prefix_.resize(std::size_t(data->o_ - data->prefix_.data()));
     return data;
 }
 
@@ -135,14 +141,14 @@ void SyncBandData::Finish()
     if (count_ > 0)
         Put(unsigned(acc_ << (8 - count_)) & 0xff);
     count_ = 0;
-    out_.push_back(std::uint8_t(jpeg::kMarkerByte));
-    out_.push_back(std::uint8_t(jpeg::kEoi));
+    *o_++ = std::uint8_t(jpeg::kMarkerByte);
+    *o_++ = std::uint8_t(jpeg::kEoi);
     ended_ = true;
 }
 
-void SyncBandData::Produce()
+void SyncBandData::Produce(unsigned char* end)
 {
-    while (out_.size() + 16 <= kParseStep) {
+    while (o_ + 18 <= end) {
         const std::span<const unsigned char> hand = raw_.InHand();
         if (hand.size() >= 8) {
             const std::uint64_t w = BigEndian64(hand.data());
@@ -158,7 +164,7 @@ void SyncBandData::Produce()
                         Put(unsigned(word >> i) & 0xff);
                 } else {
                     for (int i = 56; i >= 0; i -= 8)
-                        out_.push_back(std::uint8_t(word >> i));
+                        *o_++ = std::uint8_t(word >> i);
                 }
                 continue;
             }
@@ -175,22 +181,15 @@ void SyncBandData::Produce()
 
 std::size_t SyncBandData::Read(unsigned char* to, std::size_t n)
 {
-    std::size_t written = 0;
-    for (;;) {
-        if (outAt_ < out_.size()) {
-            const std::size_t k = std::min(n - written, out_.size() - outAt_);
-            std::memcpy(to + written, out_.data() + outAt_, k);
-            outAt_ += k;
-            written += k;
-            if (written == n)
-                return n;
-        }
-        out_.clear();
-        outAt_ = 0;
-        if (ended_)
-            return written;
-        Produce();
-    }
+    std::size_t written = std::min(n, prefix_.size() - prefixAt_);
+    std::memcpy(to, prefix_.data() + prefixAt_, written);
+    prefixAt_ += written;
+    if (prefixAt_ < prefix_.size() || ended_)
+        return written;
+    // The rest straight into the decoder's buffer.
+    o_ = to + written;
+    Produce(to + n);
+    return std::size_t(o_ - to);
 }
 
 } // namespace vireska

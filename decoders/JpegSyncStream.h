@@ -35,20 +35,21 @@ private:
     SyncBandData(const ByteSource& bytes, std::uint64_t resumeAt);
 
     void PutBits(unsigned value, int n);
-    // About a step more of the data.
-    void Produce();
+    // The file's data on, into o_ up to `end`, less a word's room.
+    void Produce(unsigned char* end);
     // The data's end: the last byte filled, the end of picture.
     void Finish();
     void Put(unsigned byte)
     {
-        out_.push_back(std::uint8_t(byte));
+        *o_++ = std::uint8_t(byte);
         if (byte == 0xff)
-            out_.push_back(0); // stuffed
+            *o_++ = 0; // stuffed
     }
 
-    std::vector<std::uint8_t> out_; // written, not yet read
-    std::size_t outAt_ = 0;
-    std::uint64_t acc_ = 0; // bits not yet a whole byte
+    std::vector<std::uint8_t> prefix_; // the MCUs written anew, not yet read
+    std::size_t prefixAt_ = 0;
+    std::uint8_t* o_ = nullptr; // where the next byte goes
+    std::uint64_t acc_ = 0;     // bits not yet a whole byte
     int count_ = 0;
     RawBytes raw_;
     bool ended_ = false;
