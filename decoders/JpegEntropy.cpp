@@ -102,11 +102,15 @@ int NextDataByte(RawBytes& raw, DataEnd& end)
         return byte;
     }
     int next = raw.Next();
-    while (next == int(jpeg::kMarkerByte))
-        next = raw.Next();
     if (next == 0)
         return byte;
-    end = {at, next < 0 ? 0u : unsigned(next)};
+    // Fill bytes before a zero: libjpeg reads them as one 0xff or not,
+    // as its buffer falls; the data ends here for us, at no marker
+    // of a picture's end.
+    const bool filled = next == int(jpeg::kMarkerByte);
+    while (next == int(jpeg::kMarkerByte))
+        next = raw.Next();
+    end = {at, filled && next == 0 ? unsigned(jpeg::kMarkerByte) : next < 0 ? 0u : unsigned(next)};
     return -1;
 }
 

@@ -101,9 +101,10 @@ struct DataEnd {
     unsigned code = 0;
 };
 
-// The next data byte of entropy-coded data (a stuffed 0xff as 0xff, fill
-// bytes before its zero passed as libjpeg passes them), or -1 where the
-// data ends, told in `end`.
+// The next data byte of entropy-coded data (a stuffed 0xff as 0xff), or -1
+// where the data ends, told in `end`: at a marker, at the end of the file,
+// and at fill bytes before a zero (code 0xff), which libjpeg-turbo reads
+// one way or another as its buffer falls.
 int NextDataByte(RawBytes& raw, DataEnd& end);
 
 // The bits of the entropy-coded data from a data byte of the file on, with

@@ -415,6 +415,9 @@ void TestJpegBands::damagedFilesWithoutMarkersDecodeAsSerially_data()
     // ahead), and the bands stop at the last block.
     QTest::newRow("a few bytes after the last blocks") << 100 << "append 3 bytes" << false;
     QTest::newRow("data after the last blocks") << 100 << "append 64 bytes" << false;
+    // libjpeg-turbo reads 0xff fill bytes before a stuffed zero as one 0xff
+    // or as the data's end, as its buffer falls: the bands leave them alone.
+    QTest::newRow("fill bytes before a stuffed zero") << 60 << "fill" << false;
     // libjpeg's error after the picture is the load's error.
     QTest::newRow("a second frame after the scan") << 100 << "frame" << true;
 }
@@ -439,6 +442,10 @@ void TestJpegBands::damagedFilesWithoutMarkersDecodeAsSerially()
         for (int k = 0; k < 16; ++k)
             ones.append("\xff\x00", 2);
         jpeg.replace(at, ones.size(), ones);
+    } else if (damage == QLatin1String("fill")) {
+        const qsizetype stuffed = jpeg.indexOf(QByteArray("\xff\x00", 2), at);
+        QVERIFY(stuffed > 0 && stuffed < end);
+        jpeg.insert(stuffed, QByteArray(92, '\xff'));
     } else if (damage == QLatin1String("cut")) {
         jpeg.truncate(at);
     } else if (damage == QLatin1String("marker")) {
