@@ -360,12 +360,7 @@ private:
     void DecodeBlock(BitReader& bits, Component& c, int al, int bx, int by)
     {
         const int size = DecodeSymbol(bits, tables_.dc[std::size_t(c.dcTable)]);
-        int diff = 0;
-        if (size > 0) {
-            const int r = int(bits.Get(size));
-            diff = r < 1 << (size - 1) ? r - (1 << size) + 1 : r;
-        }
-        c.predictor += diff;
+        c.predictor += size > 0 ? ExtendDc(bits.Get(size), size) : 0;
         if (c.predictor > 32767 || c.predictor < -32768)
             throw LeaveToLibjpeg{Fallback::DcBeyondCoefficients};
         // The coefficient is a JCOEF; dequantised, descaled by 8, centred.

@@ -84,37 +84,31 @@ std::optional<ScanCoding> ScanCodingOf(const jpeg_decompress_struct& header, int
     return scan;
 }
 
-bool RawBytes::NextStep()
+int NextDataByte(JpegStream& bytes, DataEnd& end)
 {
-    stepStart_ += step_.size();
-    step_ = bytes_.Step(stepStart_, kParseStep, buffer_);
-    at_ = 0;
-    return !step_.empty(); // a read error ends the data as the end of the file does
-}
-
-int NextDataByte(RawBytes& raw, DataEnd& end)
-{
-    const std::uint64_t at = raw.Offset();
-    const int byte = raw.Next();
-    if (byte != int(jpeg::kMarkerByte)) {
-        if (byte < 0)
-            end = {at, 0};
-        return byte;
+    const std::uint64_t at = bytes.Offset();
+    try {
+        const unsigned byte = bytes.Next();
+        if (byte != jpeg::kMarkerByte)
+            return int(byte);
+        unsigned next = bytes.Next();
+        if (next == 0)
+            return int(byte);
+        // Fill bytes before a zero: libjpeg reads them as one 0xff or not,
+        // as its buffer falls; the data ends here for us, at no marker of a
+        // picture's end.
+        const bool filled = next == jpeg::kMarkerByte;
+        while (next == jpeg::kMarkerByte)
+            next = bytes.Next();
+        end = {at, filled && next == 0 ? unsigned(jpeg::kMarkerByte) : next};
+    } catch (const JpegStream::EndOfData&) {
+        end = {at, 0};
     }
-    int next = raw.Next();
-    if (next == 0)
-        return byte;
-    // Fill bytes before a zero: libjpeg reads them as one 0xff or not,
-    // as its buffer falls; the data ends here for us, at no marker
-    // of a picture's end.
-    const bool filled = next == int(jpeg::kMarkerByte);
-    while (next == int(jpeg::kMarkerByte))
-        next = raw.Next();
-    end = {at, filled && next == 0 ? unsigned(jpeg::kMarkerByte) : next < 0 ? 0u : unsigned(next)};
     return -1;
 }
 
-DataBits::DataBits(const ByteSource& bytes, std::uint64_t at, int bit) : raw_(bytes, at), start_(at)
+DataBits::DataBits(const ByteSource& bytes, std::uint64_t at, int bit)
+    : raw_(bytes, at, nullptr), start_(at)
 {
     Refill();
     Take(bit);

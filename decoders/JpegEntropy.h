@@ -8,6 +8,7 @@
 #include "decoders/ByteSource.h"
 #include "decoders/JpegHuffman.h"
 #include "decoders/JpegLibrary.h"
+#include "decoders/JpegStream.h"
 
 #include <array>
 #include <cstdint>
@@ -63,37 +64,6 @@ inline bool HasMarkerByte(std::uint64_t w)
     return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0;
 }
 
-// A file's bytes read on from an offset, in steps, for the passes that go
-// through the entropy-coded data byte by byte.
-class RawBytes {
-public:
-    RawBytes(const ByteSource& bytes, std::uint64_t at) : bytes_(bytes), stepStart_(at) {}
-    RawBytes(const RawBytes&) = delete;
-    RawBytes& operator=(const RawBytes&) = delete;
-
-    // The next byte, or -1 where the file ends.
-    int Next()
-    {
-        if (at_ == step_.size() && !NextStep())
-            return -1;
-        return step_[at_++];
-    }
-    // The bytes in hand from the next on, which Skip passes.
-    std::span<const unsigned char> InHand() const { return step_.subspan(at_); }
-    void Skip(std::size_t n) { at_ += n; }
-    // Where the next byte lies in the file.
-    std::uint64_t Offset() const { return stepStart_ + at_; }
-
-private:
-    bool NextStep();
-
-    const ByteSource& bytes_;
-    std::vector<unsigned char> buffer_;
-    std::span<const unsigned char> step_;
-    std::size_t at_ = 0;
-    std::uint64_t stepStart_ = 0; // the file offset of step_[0]
-};
-
 // Where entropy-coded data ends: a marker's first 0xff and its code, or the
 // end of the file (code 0).
 struct DataEnd {
@@ -104,8 +74,9 @@ struct DataEnd {
 // The next data byte of entropy-coded data (a stuffed 0xff as 0xff), or -1
 // where the data ends, told in `end`: at a marker, at the end of the file,
 // and at fill bytes before a zero (code 0xff), which libjpeg-turbo reads
-// one way or another as its buffer falls.
-int NextDataByte(RawBytes& raw, DataEnd& end);
+// one way or another as its buffer falls. JpegStream::NextDataByte, which
+// the DC preview reads by, takes those as one 0xff, as libjpeg's slow path.
+int NextDataByte(JpegStream& bytes, DataEnd& end);
 
 // The bits of the entropy-coded data from a data byte of the file on, with
 // the stuffed zeros taken out, as libjpeg takes them; at the first marker or
@@ -173,7 +144,7 @@ private:
         std::uint64_t index, next;
     };
 
-    RawBytes raw_;
+    JpegStream raw_;
     const std::uint64_t start_;
     // The bits in hand from the highest on, zeros below them: the next
     // code's bits are shifted out at once, without its count.
@@ -190,14 +161,6 @@ private:
 // its component: false where a code is in no table (libjpeg takes 17 bits
 // and reads it as 0, as this does).
 bool SkipMcu(DataBits& bits, const ScanCoding& scan, std::int64_t* dcSums);
-
-// The DC difference a category and its extra bits give (HUFF_EXTEND).
-inline int ExtendDc(unsigned extra, int category)
-{
-    if (category == 0)
-        return 0;
-    return extra < (1u << (category - 1)) ? int(extra) - (1 << category) + 1 : int(extra);
-}
 
 // How far an AC symbol moves through a block's coefficients: past its run
 // and its coefficient, past a run of 16 zeros, or to the block's end (64).

@@ -111,6 +111,14 @@ private:
     unsigned marker_ = 0;
 };
 
+// The DC difference a category and its extra bits give (HUFF_EXTEND).
+inline int ExtendDc(unsigned extra, int category)
+{
+    if (category == 0)
+        return 0;
+    return extra < (1u << (category - 1)) ? int(extra) - (1 << category) + 1 : int(extra);
+}
+
 // The next symbol of table `t`. No such code (damaged data, the padding
 // before a marker) reads 17 bits and gives 0, as libjpeg.
 inline int DecodeSymbol(BitReader& bits, const HuffmanTable& t)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vireska {
@@ -35,6 +36,9 @@ public:
     }
     // Where the next byte lies in the stream.
     std::uint64_t Offset() const { return offset_ - (end_ - at_); }
+    // The bytes in hand from the next on, for a reader that takes several
+    // at once (Skip passes them); empty before the next step is read.
+    std::span<const unsigned char> InHand() const { return {data_ + at_, end_ - at_}; }
 
     // A marker's code, its 0xff and fill bytes skipped; 0 where the bytes
     // there are no marker.

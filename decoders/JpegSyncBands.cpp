@@ -42,10 +42,10 @@ bool NeedsContext(const JpegFrame& frame)
 class SyncBandDecoding {
 public:
     SyncBandDecoding(const ByteSource& bytes, std::uint64_t dataStart, const JpegFrame& frame,
-                     const ScanCoding& scan, std::vector<int> starts, Bitmap& out,
+                     const ScanCoding& scan, int context, std::vector<int> starts, Bitmap& out,
                      const BandSettings& settings, bool leaveToHelpers)
         : bytes_(bytes), dataStart_(dataStart), frame_(frame), g_(frame.ScanOfAll()), scan_(scan),
-          context_(NeedsContext(frame) ? 1 : 0), starts_(std::move(starts)), out_(out),
+          context_(context), starts_(std::move(starts)), out_(out),
           settings_(settings), helperSettings_{settings.header, settings.rowsPerMcuRow,
                                                settings.cmyk, &cancelled_},
           leaveToHelpers_(leaveToHelpers), chain_(bytes, scan), nextBottom_(int(starts_.size()))
@@ -302,8 +302,8 @@ FastPathOutcome DecodeInSyncBands(const ByteSource& bytes, std::uint64_t dataSta
     std::vector<int> starts;
     for (int b = 0; b < bands; ++b)
         starts.push_back(int(std::int64_t(b) * g.high / bands));
-    SyncBandDecoding decoding(bytes, dataStart, frame, *scan, std::move(starts), out, settings,
-                              asked.leaveToHelpers);
+    SyncBandDecoding decoding(bytes, dataStart, frame, *scan, context, std::move(starts), out,
+                              settings, asked.leaveToHelpers);
     return decoding.Run(helpers, rowsDone, rowsTold);
 }
 

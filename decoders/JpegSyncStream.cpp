@@ -2,6 +2,7 @@
 
 #include "decoders/JpegMarkers.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,13 +10,10 @@ namespace vireska {
 
 namespace {
 
+// A DC difference's category: the bits of its magnitude.
 int Category(std::int64_t v)
 {
-    std::uint64_t m = std::uint64_t(std::abs(v));
-    int c = 0;
-    for (; m != 0; m >>= 1)
-        ++c;
-    return c;
+    return int(std::bit_width(std::uint64_t(std::abs(v))));
 }
 
 bool Encodable(const EntropyTable& t, std::int64_t v)
@@ -46,7 +44,8 @@ std::int64_t Toward(const EntropyTable& t, std::int64_t wanted)
 
 } // namespace
 
-SyncBandData::SyncBandData(const ByteSource& bytes, std::uint64_t resumeAt) : raw_(bytes, resumeAt)
+SyncBandData::SyncBandData(const ByteSource& bytes, std::uint64_t resumeAt)
+    : raw_(bytes, resumeAt, nullptr)
 {
 }
 

@@ -51,7 +51,7 @@ private:
     std::uint8_t* o_ = nullptr; // where the next byte goes
     std::uint64_t acc_ = 0;     // bits not yet a whole byte
     int count_ = 0;
-    RawBytes raw_;
+    JpegStream raw_;
     bool ended_ = false;
 };
 
